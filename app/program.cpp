@@ -1,0 +1,138 @@
+// Program entry and main loop. The loop never waits for a message: when none
+// is waiting it draws a frame, presents it, keeps the title up to date and
+// acts on the three keys the program knows.
+#include "app/program.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/scene_window.h"
+#include "scene/frame.h"
+#include "scene/startup.h"
+
+unsigned char keyDown[256];
+unsigned char windowActive = 1;
+unsigned char showFps = 0;
+int fpsFrameCount = 0;
+uint32_t fpsBaseTick = 0;
+bool fpsBaseTaken = false;
+
+const char programTitle[] = "Solvinter!";
+
+namespace {
+
+const int fpsPassesPerReading = 30;
+
+void UpdateTitle() {
+    if (!showFps) {
+        PlatformSetWindowTitle(sceneWnd, programTitle);
+        return;
+    }
+    if (!fpsBaseTaken) {
+        fpsBaseTick = PlatformTickCount();
+        fpsBaseTaken = true;
+    }
+    if (++fpsFrameCount != fpsPassesPerReading) return;
+    uint32_t now = PlatformTickCount();
+    uint32_t elapsed = now - fpsBaseTick;  // unsigned: survives the tick counter's wrap
+    fpsBaseTick = now;
+    fpsFrameCount = 0;
+    char readout[20];
+    FormatFpsReadout(elapsed, readout);
+    PlatformSetWindowTitle(sceneWnd, readout);
+}
+
+}  // namespace
+
+void FormatFpsReadout(uint32_t elapsedMs, char (&buffer)[20]) {
+    std::memset(buffer, 0, sizeof buffer);
+    float rate;
+    if (elapsedMs == 0) {
+        // No time has passed on a coarse clock: show the highest rate that
+        // fits the read-out rather than dividing by zero.
+        rate = 99999999999.99f;
+    } else {
+        long double exact = fpsPassesPerReading / (elapsedMs * 0.001L);
+        rate = static_cast<float>(exact);
+    }
+    std::snprintf(buffer, sizeof buffer, "FPS: %7.2f", rate);
+}
+
+intptr_t SceneWindowProc(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case MessageActivate:
+        windowActive = ((wParam >> 16) & 0xFFFF) == 0 ? 1 : 0;
+        return 0;
+    case MessageSysCommand:
+        if (wParam == SysCommandScreenSave || wParam == SysCommandMonitorPower) return 0;
+        break;
+    case MessageClose:
+        PlatformPostQuitMessage(0);
+        return 0;
+    case MessageKeyDown:
+        if (wParam < 256) keyDown[wParam] = 1;  // no key of the keyboard has a higher code
+        return 0;
+    case MessageKeyUp:
+        if (wParam < 256) keyDown[wParam] = 0;
+        return 0;
+    case MessageSize:
+        ResizeView(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+        return 0;
+    default:
+        break;
+    }
+    return PlatformDefWindowProc(window, message, wParam, lParam);
+}
+
+int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
+    if (PlatformShowNotice("Fullscreen?", "FullScreen?", NoticeIconQuestion, NoticeButtonsYesNo) ==
+        NoticeNo) {
+        fullscreenMode = 0;
+    }
+    if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, 32, fullscreenMode)) return 0;
+
+    int exitCode = 0;
+    bool running = true;
+    while (running) {
+        WindowMessage message;
+        if (PlatformPeekMessage(&message)) {
+            if (message.message == MessageQuit) {
+                running = false;
+                exitCode = static_cast<int>(message.wParam);
+            } else {
+                PlatformTranslateMessage(&message);
+                PlatformDispatchMessage(&message);
+            }
+            continue;
+        }
+
+        // An idle pass. A failed frame or Escape skips presenting (that frame
+        // is never shown) but the keys below are still acted on.
+        bool present = true;
+        if (windowActive && !RenderFrame()) {
+            running = false;
+            present = false;
+        }
+        if (present && keyDown[KeyEscape]) {
+            running = false;
+            present = false;
+        }
+        if (present) {
+            PlatformSwapBuffers(sceneDc);
+            PlatformSleep(1);
+            UpdateTitle();
+        }
+        if (keyDown[KeyF]) {
+            keyDown[KeyF] = 0;
+            showFps = !showFps;
+        }
+        if (keyDown[KeyEnter]) {
+            keyDown[KeyEnter] = 0;
+            CloseSceneWindow();
+            fullscreenMode = !fullscreenMode;
+            if (!OpenSceneWindow(programTitle, 800, 600, 32, fullscreenMode)) return 0;
+        }
+    }
+    CloseSceneWindow();
+    return exitCode;
+}

@@ -1,0 +1,7 @@
+// Test hooks of the sound layer (sound_mixer.cpp): settings that the program
+// itself never changes but that tests need to vary.
+#pragma once
+
+// Makes PlatformSoundVersion report this value from now on, so tests can
+// play an older or broken library. The real level is 3.73.
+void SetSoundVersionForTests(float version);

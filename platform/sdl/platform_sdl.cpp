@@ -1,0 +1,537 @@
+// The SDL2 backend: the real program on Linux. Each step of opening the
+// scene window maps onto SDL, and each keeps a failure of its own; SDL's
+// events are translated into the window messages the program knows.
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/common/glyph_outlines.h"
+#include "platform/common/picture_bitmap.h"
+#include "platform/platform.h"
+
+struct PlatformInstance {
+    int unused;
+};
+
+struct PlatformDc {
+    struct PlatformWindow* window;
+    FontHandle font;
+    int pixelFormat;  // 0 until set
+};
+
+struct PlatformWindow {
+    SDL_Window* sdl;
+    std::string className;
+    std::string title;
+    WindowStyle style;
+    int depthBits;  // what the window's visual offers
+    PlatformDc dc;  // one device context for the window's life
+    bool dcTaken;
+};
+
+struct PlatformGlContext {
+    SDL_GLContext sdl;
+};
+
+namespace {
+
+struct SdlState {
+    PlatformInstance instance{};
+    std::map<std::string, WindowProc> classes;
+    bool videoStarted = false;
+    std::vector<std::unique_ptr<PlatformWindow>> windows;
+    std::vector<std::unique_ptr<PlatformGlContext>> contexts;
+    std::deque<WindowMessage> posted;
+    bool modeRequested = false;
+    SDL_DisplayMode requestedMode{};
+    int cursorHidden = 0;
+};
+
+SdlState& State() {
+    static SdlState state;
+    return state;
+}
+
+// Pixel formats, numbered as the chooser reports them: the depth buffers we
+// try, best first.
+const int depthChoices[] = {32, 24, 16};
+
+PlatformWindow* FindWindow(Uint32 id) {
+    for (auto& window : State().windows)
+        if (SDL_GetWindowID(window->sdl) == id) return window.get();
+    return nullptr;
+}
+
+PlatformWindow* NewestWindow() {
+    return State().windows.empty() ? nullptr : State().windows.back().get();
+}
+
+bool Owns(const PlatformWindow* window) {
+    for (auto& owned : State().windows)
+        if (owned.get() == window) return true;
+    return false;
+}
+
+intptr_t Send(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    auto found = State().classes.find(window->className);
+    if (found == State().classes.end()) return 0;
+    return found->second(window, message, wParam, lParam);
+}
+
+bool VideoIsReal() {
+    // Without a display SDL quietly falls back to an invisible driver; this
+    // program needs a real screen unless a driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    if (std::getenv("SDL_VIDEODRIVER")) return true;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+bool StartVideo() {
+    if (State().videoStarted) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // SIGINT and SIGTERM arrive as SDL_QUIT: the loop then shuts down in order
+    // and the desktop display mode comes back.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    SDL_DisableScreenSaver();
+    SDL_StopTextInput();
+    State().videoStarted = true;
+    std::atexit(SDL_Quit);
+    return true;
+}
+
+unsigned VirtualKey(const SDL_Keysym& key) {
+    SDL_Keycode code = key.sym;
+    if (code >= SDLK_a && code <= SDLK_z) return 'A' + (code - SDLK_a);
+    if (code >= SDLK_0 && code <= SDLK_9) return '0' + (code - SDLK_0);
+    if (code >= SDLK_F1 && code <= SDLK_F12) return KeyF1 + (code - SDLK_F1);
+    switch (code) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyEnter;
+    case SDLK_ESCAPE: return KeyEscape;
+    case SDLK_BACKSPACE: return KeyBackspace;
+    case SDLK_TAB: return KeyTab;
+    case SDLK_SPACE: return KeySpace;
+    case SDLK_LEFT: return KeyLeft;
+    case SDLK_UP: return KeyUp;
+    case SDLK_RIGHT: return KeyRight;
+    case SDLK_DOWN: return KeyDown;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return KeyShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return KeyControl;
+    case SDLK_LALT: case SDLK_RALT: return KeyAlt;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    default: break;
+    }
+    SDL_Scancode scan = key.scancode;
+    // Letters of other keyboard layouts keep their key's Latin code.
+    if (scan >= SDL_SCANCODE_A && scan <= SDL_SCANCODE_Z) return 'A' + (scan - SDL_SCANCODE_A);
+    if (scan >= SDL_SCANCODE_KP_1 && scan <= SDL_SCANCODE_KP_9) return 97 + (scan - SDL_SCANCODE_KP_1);
+    if (scan == SDL_SCANCODE_KP_0) return 96;
+    return 0;
+}
+
+// Translates one SDL event; false when it means nothing to the program.
+bool Translate(const SDL_Event& event, WindowMessage* message) {
+    switch (event.type) {
+    case SDL_QUIT: {
+        PlatformWindow* window = NewestWindow();
+        if (!window) return false;
+        *message = {window, MessageClose, 0, 0};
+        return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        PlatformWindow* window = FindWindow(event.key.windowID);
+        if (!window) window = NewestWindow();
+        unsigned key = VirtualKey(event.key.keysym);
+        if (!window || key == 0) return false;
+        bool down = event.type == SDL_KEYDOWN;
+        // Alt combinations and F10 are the system's keys.
+        bool system = (event.key.keysym.mod & KMOD_ALT) || key == KeyAlt || key == KeyF10;
+        unsigned code = system ? (down ? MessageSysKeyDown : MessageSysKeyUp)
+                               : (down ? MessageKeyDown : MessageKeyUp);
+        *message = {window, code, key, down ? 1 : static_cast<intptr_t>(0xC0000001)};
+        return true;
+    }
+    case SDL_WINDOWEVENT: {
+        PlatformWindow* window = FindWindow(event.window.windowID);
+        if (!window) return false;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            *message = {window, MessageActivate, static_cast<uintptr_t>(1) << 16, 0};
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            bool minimised = SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED;
+            *message = {window, MessageActivate, (minimised ? (1u << 16) : 0u) | 1u, 0};
+            return true;
+        }
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            bool minimised = SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED;
+            *message = {window, MessageActivate, minimised ? (1u << 16) : 0u, 0};
+            return true;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            *message = {window, MessageSize, 0,
+                        (static_cast<intptr_t>(event.window.data2 & 0xFFFF) << 16) |
+                            (event.window.data1 & 0xFFFF)};
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            *message = {window, MessageClose, 0, 0};
+            return true;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Window class and window
+
+InstanceHandle PlatformGetInstance() { return &State().instance; }
+
+bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandle) {
+    if (State().classes.count(className)) return false;
+    if (!StartVideo()) return false;
+    State().classes[className] = proc;
+    return true;
+}
+
+bool PlatformUnregisterClass(const char* className, InstanceHandle) {
+    return State().classes.erase(className) == 1;
+}
+
+// The window manager draws its frame outside the client area SDL is given,
+// so the outer size the program works with is the client size.
+void PlatformAdjustWindowRect(WindowRect*, WindowStyle) {}
+
+int PlatformScreenWidth() {
+    SDL_DisplayMode mode;
+    if (!State().videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    return mode.w;
+}
+
+int PlatformScreenHeight() {
+    SDL_DisplayMode mode;
+    if (!State().videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    return mode.h;
+}
+
+WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
+                                  int x, int y, int width, int height, InstanceHandle) {
+    if (!State().videoStarted || !VideoIsReal() || !State().classes.count(className)) {
+        if (State().videoStarted && !VideoIsReal())
+            std::fprintf(stderr, "solvinter: no display to open a window on\n");
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (style == WindowStyleFullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
+        x = 0;
+        y = 0;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    // The GL visual is fixed when the window is made: ask for the program's
+    // pixel format and step down the depth buffer until the display offers one.
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_Window* sdl = nullptr;
+    int depth = 0;
+    for (int choice : depthChoices) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, choice);
+        sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+        if (sdl) {
+            depth = choice;
+            break;
+        }
+    }
+    if (!sdl) return nullptr;
+    if (style == WindowStyleFullscreen && State().modeRequested)
+        SDL_SetWindowDisplayMode(sdl, &State().requestedMode);
+    auto window = std::make_unique<PlatformWindow>();
+    window->sdl = sdl;
+    window->className = className;
+    window->title = title;
+    window->style = style;
+    window->depthBits = depth;
+    window->dc = PlatformDc{window.get(), nullptr, 0};
+    window->dcTaken = false;
+    State().windows.push_back(std::move(window));
+    return State().windows.back().get();
+}
+
+bool PlatformDestroyWindow(WindowHandle window) {
+    if (!Owns(window)) return false;
+    SDL_DestroyWindow(window->sdl);
+    auto& windows = State().windows;
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (it->get() == window) {
+            windows.erase(it);
+            break;
+        }
+    }
+    return true;
+}
+
+void PlatformShowWindow(WindowHandle window) {
+    SDL_ShowWindow(window->sdl);
+    // As on the desktop the program was written for, showing delivers the
+    // activation and the client size at once, before the call returns.
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+    Send(window, MessageActivate, 1, 0);
+    Send(window, MessageSize, 0, (static_cast<intptr_t>(height & 0xFFFF) << 16) | (width & 0xFFFF));
+}
+
+void PlatformSetForegroundWindow(WindowHandle window) { SDL_RaiseWindow(window->sdl); }
+
+void PlatformSetFocus(WindowHandle window) { SDL_SetWindowInputFocus(window->sdl); }
+
+void PlatformSetWindowTitle(WindowHandle window, const char* title) {
+    if (!window || !Owns(window) || window->title == title) return;
+    window->title = title;
+    SDL_SetWindowTitle(window->sdl, title);
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+bool PlatformPeekMessage(WindowMessage* message) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (Translate(event, message)) return true;
+    }
+    if (!State().posted.empty()) {
+        *message = State().posted.front();
+        State().posted.pop_front();
+        return true;
+    }
+    return false;
+}
+
+void PlatformTranslateMessage(const WindowMessage*) {}
+
+intptr_t PlatformDispatchMessage(const WindowMessage* message) {
+    if (!message->window || !Owns(message->window)) return 0;
+    return Send(message->window, message->message, message->wParam, message->lParam);
+}
+
+intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam,
+                               intptr_t) {
+    if (message == MessageSysKeyDown && wParam == KeyF1 + 3 && (SDL_GetModState() & KMOD_ALT)) {
+        return Send(window, MessageSysCommand, SysCommandClose, 0);  // Alt+F4
+    }
+    if (message == MessageSysCommand && wParam == SysCommandClose) {
+        return Send(window, MessageClose, 0, 0);
+    }
+    return 0;
+}
+
+void PlatformPostQuitMessage(int exitCode) {
+    State().posted.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
+}
+
+// ---------------------------------------------------------------------------
+// Display mode and cursor
+
+bool PlatformChangeDisplayMode(int width, int height, int bits) {
+    if (!State().videoStarted || !VideoIsReal()) return false;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        // X servers report 32-bit modes as 24 bits of colour.
+        int modeBits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+        if (mode.w == width && mode.h == height && modeBits >= 24 && modeBits <= bits) {
+            State().requestedMode = mode;
+            State().modeRequested = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlatformRestoreDisplayMode() {
+    // Leaving full screen puts the desktop mode back.
+    for (auto& window : State().windows) {
+        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN)
+            SDL_SetWindowFullscreen(window->sdl, 0);
+    }
+    State().modeRequested = false;
+}
+
+void PlatformShowCursor(bool show) {
+    State().cursorHidden += show ? -1 : 1;
+    if (State().videoStarted) SDL_ShowCursor(State().cursorHidden > 0 ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// ---------------------------------------------------------------------------
+// GL context
+
+DcHandle PlatformGetDc(WindowHandle window) {
+    if (!Owns(window)) return nullptr;
+    window->dcTaken = true;
+    return &window->dc;
+}
+
+bool PlatformReleaseDc(WindowHandle window, DcHandle dc) {
+    if (!Owns(window) || dc != &window->dc || !window->dcTaken) return false;
+    window->dcTaken = false;
+    return true;
+}
+
+int PlatformChoosePixelFormat(DcHandle dc, const PixelFormatRequest* request) {
+    if (!dc || !request->supportOpenGl || !request->rgba || !request->doubleBuffer ||
+        request->colorBits > 32 || request->stencilBits > 0 || request->accumBits > 0)
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        if (depthChoices[i] == dc->window->depthBits) return i + 1;
+    return 0;
+}
+
+bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) {
+    if (!dc || format < 1 || format > 3) return false;
+    // As on the desktop, a window's format is set once.
+    if (dc->pixelFormat != 0 && dc->pixelFormat != format) return false;
+    if (depthChoices[format - 1] != dc->window->depthBits) return false;
+    dc->pixelFormat = format;
+    return true;
+}
+
+GlContextHandle PlatformCreateGlContext(DcHandle dc) {
+    if (!dc || dc->pixelFormat == 0) return nullptr;
+    SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
+    if (!sdl) return nullptr;
+    State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl}));
+    return State().contexts.back().get();
+}
+
+bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
+    if (!dc && !context) return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+    if (!dc || !context) return false;
+    if (SDL_GL_MakeCurrent(dc->window->sdl, context->sdl) != 0) return false;
+    // Pace frames by the display where the driver can.
+    SDL_GL_SetSwapInterval(1);
+    return true;
+}
+
+bool PlatformDeleteGlContext(GlContextHandle context) {
+    auto& contexts = State().contexts;
+    for (auto it = contexts.begin(); it != contexts.end(); ++it) {
+        if (it->get() == context) {
+            SDL_GL_DeleteContext(context->sdl);
+            contexts.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlatformSwapBuffers(DcHandle dc) {
+    if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
+}
+
+// ---------------------------------------------------------------------------
+// Notices
+
+NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIcon icon,
+                                NoticeButtons buttons) {
+    Uint32 flags = 0;
+    switch (icon) {
+    case NoticeIconError: flags = SDL_MESSAGEBOX_ERROR; break;
+    case NoticeIconWarning: flags = SDL_MESSAGEBOX_WARNING; break;
+    default: flags = SDL_MESSAGEBOX_INFORMATION; break;
+    }
+    SDL_MessageBoxButtonData yesNo[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, NoticeYes, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, NoticeNo, "No"},
+    };
+    SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+         NoticeOk, "OK"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = flags;
+    box.window = nullptr;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = buttons == NoticeButtonsYesNo ? 2 : 1;
+    box.buttons = buttons == NoticeButtonsYesNo ? yesNo : ok;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        // No display to show it on: the words still reach the user.
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        return NoticeFailed;
+    }
+    if (pressed < 0) return buttons == NoticeButtonsYesNo ? NoticeCancel : NoticeOk;
+    return static_cast<NoticeAnswer>(pressed);
+}
+
+// ---------------------------------------------------------------------------
+// Time and process
+
+uint32_t PlatformTickCount() {
+    static Uint64 start = SDL_GetTicks64();
+    // Offset so that a run starts at a tick count well past 0, as a desktop's does.
+    return static_cast<uint32_t>(SDL_GetTicks64() - start + 1000);
+}
+
+void PlatformSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void PlatformExitProcess(int status) {
+    PlatformRestoreDisplayMode();
+    std::exit(status);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and bitmaps: the shared services, with the device context kept here.
+
+FontHandle PlatformSelectFont(DcHandle dc, FontHandle font) {
+    if (!dc) return nullptr;
+    FontHandle previous = dc->font;
+    dc->font = font;
+    return previous;
+}
+
+bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase,
+                             float deviation, float extrusion, GlyphFormat format,
+                             GlyphMetricsFloat* metrics) {
+    if (!dc || !dc->font) return false;
+    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format,
+                                 metrics);
+}
+
+BitmapHandle PlatformCreateBitmap(int width, int height, unsigned char** pixels) {
+    return CreatePixelBitmap(width, height, pixels);
+}
+
+void PlatformDeleteBitmap(BitmapHandle bitmap) { DeletePixelBitmap(bitmap); }

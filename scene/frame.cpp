@@ -1,0 +1,95 @@
+// Frame composition. All motion advances by fixed steps per frame, so the
+// animation's speed follows the frame rate.
+#include "scene/frame.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "assets/picture_texture.h"
+#include "scene/snowfall.h"
+#include "scene/verse.h"
+#include "scene/year_model.h"
+
+float sceneClock = 0.0f;
+float swingX = 0.0f;
+float swingY = 0.0f;
+float swingZ = 0.0f;
+
+namespace {
+
+const double fullTurn = 2.0 * 3.14159265358979323846;
+// The swing repeats every 2 pi of the clock. Up to 512 a step of 0.05 keeps
+// nearly all its bits; the clock is brought back long before the step would
+// vanish (at 2^20) and the swing stand still.
+const float clockWrapBound = 512.0f;
+
+void RotateBySwing() {
+    glRotatef(swingX, 1.0f, 0.0f, 0.0f);
+    glRotatef(swingY, 0.0f, 1.0f, 0.0f);
+    glRotatef(swingZ, 0.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void DrawBackdrop() {
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, backdropTexture);
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-8.0f, 6.0f, 0.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-8.0f, -6.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(8.0f, -6.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(8.0f, 6.0f, 0.0f);
+    glEnd();
+    glEnable(GL_BLEND);
+}
+
+void AdvanceSceneClock() {
+    sceneClock = static_cast<float>(static_cast<double>(sceneClock) + static_cast<double>(0.05f));
+    if (sceneClock >= clockWrapBound) {
+        double turns = std::floor(static_cast<double>(sceneClock) / fullTurn);
+        sceneClock = static_cast<float>(static_cast<double>(sceneClock) - turns * fullTurn);
+    }
+}
+
+bool RenderFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 14.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glPushMatrix();
+    DrawBackdrop();
+
+    glPushMatrix();
+    RotateBySwing();
+    glTranslatef(0.0f, 5.0f, 0.0f);
+    RotateBySwing();
+    glDepthFunc(GL_NOTEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glScalef(7.0f, 7.0f, 7.0f);
+    glCallList(yearModelList);
+    glPopMatrix();
+    glPushMatrix();
+
+    DrawVerse();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glPopMatrix();
+
+    glLoadIdentity();
+    DrawSnowfall();
+    AdvanceSwayPhase();
+    AdvanceSnowfall();
+    glPopMatrix();
+
+    swingX = static_cast<float>(8.0 * std::sin(static_cast<double>(4.0f * sceneClock)));
+    swingY = static_cast<float>(8.0 * std::sin(static_cast<double>(sceneClock)));
+    swingZ = static_cast<float>(8.0 * std::sin(static_cast<double>(sceneClock)));
+    AdvanceSceneClock();
+    return true;
+}

@@ -1,0 +1,20 @@
+// The snowfall: 512 flakes in eye space that fall through a fixed column and
+// sway sideways by a sine of one shared, slowly growing phase.
+#pragma once
+
+struct Flake {
+    float x, y, z;
+};
+
+const int snowFlakeCount = 512;
+extern Flake snowFlakes[snowFlakeCount];
+extern const float snowStep;
+extern const float snowHalfHeight;
+extern float swayPhase;
+
+void SeedSnowfall();
+void AdvanceSnowfall();
+void DrawSnowfall();
+// Adds one frame's step to swayPhase, bringing it back by whole periods of
+// the sideways motion before its float steps lose precision.
+void AdvanceSwayPhase();

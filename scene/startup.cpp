@@ -1,0 +1,110 @@
+// Scene start-up and the loading bar. The bar lives in an 800 x 600 space
+// whatever the window's size, origin bottom-left.
+#include "scene/startup.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/scene_window.h"
+#include "assets/music.h"
+#include "assets/picture_texture.h"
+#include "scene/snowfall.h"
+#include "scene/verse.h"
+#include "scene/year_model.h"
+
+const int screenWidth = 800;
+const int screenHeight = 600;
+unsigned char soundStarted = 0;
+
+namespace {
+
+void SetFixedRenderingState() {
+    static const GLfloat modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    static const GLfloat lightPosition[4] = {-20.0f, 650.0f, -130.0f, 1.0f};
+    static const GLfloat lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    static const GLfloat lightDiffuse[4] = {1.5f, 1.5f, 1.5f, 1.0f};
+    static const GLfloat lightSpecular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_COLOR_MATERIAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    // Given while the modelview matrix is the identity: fixed in eye space.
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+}  // namespace
+
+int LoadingBarFillRight(float fraction) {
+    return static_cast<int>(95.0 + 610.0 * static_cast<double>(fraction));
+}
+
+void DrawLoadingBar(float fraction) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(1.0f, 1.0f, 1.0f);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, static_cast<double>(screenWidth), 0.0, static_cast<double>(screenHeight));
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glLineWidth(2.0f);
+    glBegin(GL_LINE_LOOP);
+    glVertex2i(95, 33);
+    glVertex2i(705, 33);
+    glVertex2i(705, 42);
+    glVertex2i(95, 42);
+    glEnd();
+
+    int right = LoadingBarFillRight(fraction);
+    glLineWidth(1.0f);
+    glBegin(GL_QUADS);
+    glVertex2i(95, 34);
+    glVertex2i(right, 34);
+    glVertex2i(right, 41);
+    glVertex2i(95, 41);
+    glEnd();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    glEnable(GL_DEPTH_TEST);
+    PlatformSwapBuffers(sceneDc);
+}
+
+bool SetupScene() {
+    glClearColor(0.0f, 0.0f, 0.6f, 0.0f);
+    DrawLoadingBar(0.0f);
+    BuildVerseFont();
+    DrawLoadingBar(0.3f);
+    LoadSceneTextures();
+    DrawLoadingBar(0.7f);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedSnowfall();
+    CompileYearModel();
+    DrawLoadingBar(1.0f);
+    if (StartSoundSystem()) {
+        soundStarted = 1;
+        StartMusic();
+    }
+    SetFixedRenderingState();
+    return true;
+}

@@ -1,0 +1,163 @@
+// Picture textures: loading from the current directory, the colours and
+// orientation GL receives, and failures that change nothing.
+#include <GL/gl.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/scene_window.h"
+#include "assets/picture_texture.h"
+#include "scene/frame.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+// Runs a test inside a fresh temporary folder holding a data folder.
+class TextureTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        char pattern[] = "/tmp/solvinter-texture-XXXXXX";
+        folder = mkdtemp(pattern);
+        ASSERT_FALSE(folder.empty());
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous = cwd;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(system("mkdir -p data"), 0);
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        ASSERT_EQ(chdir(previous.c_str()), 0);
+        std::string command = "rm -rf '" + folder + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    static void WriteFile(const char* path, const std::vector<unsigned char>& bytes) {
+        FILE* file = std::fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    // A JPEG whose top half is red and bottom half blue.
+    static std::vector<unsigned char> TwoColourJpeg(int width, int height) {
+        std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = &rgb[3 * (y * width + x)];
+                bool top = y < height / 2;
+                p[0] = top ? 255 : 0;
+                p[1] = 0;
+                p[2] = top ? 0 : 255;
+            }
+        tjhandle handle = tjInitCompress();
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100,
+                    0);
+        std::vector<unsigned char> bytes(jpeg, jpeg + size);
+        tjFree(jpeg);
+        tjDestroy(handle);
+        return bytes;
+    }
+    void OpenWindow() { ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false)); }
+
+    std::string folder;
+    std::string previous;
+};
+
+TEST_F(TextureTest, StartedElsewhereBothLoadsFailWithTwoNoticesAndTheSceneRuns) {
+    OpenWindow();
+    const auto& notices = HeadlessNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    for (const HeadlessNotice& notice : notices) {
+        EXPECT_EQ(notice.text, "Failed to load data...");
+        EXPECT_EQ(notice.caption, "Error");
+        EXPECT_EQ(notice.icon, NoticeIconError);
+        EXPECT_EQ(notice.buttons, NoticeButtonsOk);
+    }
+    EXPECT_EQ(snowTexture, 0u);
+    EXPECT_EQ(backdropTexture, 0u);
+    EXPECT_EQ(HeadlessPresentCount(), 4);  // the bars after the notices still came
+    EXPECT_TRUE(RenderFrame());
+    CloseSceneWindow();
+}
+
+TEST_F(TextureTest, PictureReachesGlUprightInRedGreenBlue) {
+    WriteFile("data/picture.jpg", TwoColourJpeg(300, 200));  // sides not powers of two
+    OpenWindow();
+    unsigned texture = 0;
+    ASSERT_TRUE(LoadPictureTexture("data\\picture.jpg", &texture));
+    ASSERT_NE(texture, 0u);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), texture);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    ASSERT_GT(width * height, 0);
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const unsigned char* bottom = &texels[4 * (2 * width + width / 2)];
+    const unsigned char* top = &texels[4 * ((height - 3) * width + width / 2)];
+    EXPECT_LT(bottom[0], 20);
+    EXPECT_GT(bottom[2], 235);  // t = 0 is the picture's bottom row: blue
+    EXPECT_GT(top[0], 235);
+    EXPECT_LT(top[2], 20);      // the top row: red
+    CloseSceneWindow();
+}
+
+TEST_F(TextureTest, BadFilesFailWithoutTouchingTheNameOrTheBinding) {
+    std::vector<unsigned char> good = TwoColourJpeg(64, 64);
+    std::vector<unsigned char> truncated(good.begin(), good.begin() + good.size() / 3);
+    std::vector<unsigned char> corrupt = good;
+    for (size_t i = 200; i < corrupt.size() - 2; i += 7) corrupt[i] = static_cast<unsigned char>(i);
+    const std::string text = "this is not a picture";
+    WriteFile("data/empty.jpg", {});
+    WriteFile("data/truncated.jpg", truncated);
+    WriteFile("data/corrupt.jpg", corrupt);
+    WriteFile("data/text.jpg", std::vector<unsigned char>(text.begin(), text.end()));
+    OpenWindow();
+    unsigned kept = 0;
+    glGenTextures(1, &kept);
+    glBindTexture(GL_TEXTURE_2D, kept);
+
+    std::string longName(300, 'x');
+    for (const char* path : {"data\\missing.jpg", "data\\empty.jpg", "data\\truncated.jpg",
+                             "data\\corrupt.jpg", "data\\text.jpg", "http://example.invalid/a.jpg",
+                             "data/http://snow.jpg", longName.c_str()}) {
+        SCOPED_TRACE(path);
+        unsigned texture = 4242;
+        EXPECT_FALSE(LoadPictureTexture(path, &texture));
+        EXPECT_EQ(texture, 4242u);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<unsigned>(bound), kept);
+    }
+    CloseSceneWindow();
+}
+
+TEST_F(TextureTest, BitmapFailureReleasesThePictureAndFails) {
+    WriteFile("data/picture.jpg", TwoColourJpeg(32, 32));
+    OpenWindow();
+    HeadlessFailStep(HeadlessCreateBitmap);
+    unsigned texture = 7;
+    EXPECT_FALSE(LoadPictureTexture("data\\picture.jpg", &texture));
+    EXPECT_EQ(texture, 7u);
+    CloseSceneWindow();
+}
+
+TEST_F(TextureTest, FailedSnowPictureDoesNotStopTheBackground) {
+    WriteFile("data/fon.jpg", TwoColourJpeg(64, 48));
+    OpenWindow();
+    ASSERT_EQ(HeadlessNotices().size(), 1u);
+    EXPECT_EQ(snowTexture, 0u);
+    EXPECT_NE(backdropTexture, 0u);
+    CloseSceneWindow();
+}
+
+}  // namespace

@@ -1,0 +1,846 @@
+// Paints the scene's two pictures procedurally and writes them as JPEG:
+//   fon.jpg  (1024 x 768) a moonlit winter landscape: the background panel
+//            and the reflection map of the metal year numerals;
+//   snow.jpg (128 x 128) one six-armed snow crystal on pure black, the
+//            texture of every flake (added onto the scene, so black = clear).
+// Everything comes from a fixed-seed generator, so the same binary always
+// writes the same bytes.
+//
+// Usage: make_pictures <output folder>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Basics: colours, images, random numbers, noise.
+
+struct Colour {
+    float r, g, b;
+};
+
+Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+Colour operator*(Colour a, float s) { return {a.r * s, a.g * s, a.b * s}; }
+
+Colour Mix(Colour a, Colour b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+float SmoothStep(float edge0, float edge1, float x)
+{
+    float t = Clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+struct Image {
+    int width;
+    int height;
+    std::vector<Colour> pixels;  // top-down, values 0..1 (more is clipped at the end)
+};
+
+Image MakeImage(int width, int height)
+{
+    return Image{width, height, std::vector<Colour>(static_cast<size_t>(width) * height, Colour{0, 0, 0})};
+}
+
+Colour& At(Image& image, int x, int y) { return image.pixels[static_cast<size_t>(y) * image.width + x]; }
+
+void Blend(Image& image, int x, int y, Colour colour, float alpha)
+{
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0.0f)
+        return;
+    Colour& pixel = At(image, x, y);
+    pixel = Mix(pixel, colour, std::min(alpha, 1.0f));
+}
+
+void Add(Image& image, int x, int y, Colour colour)
+{
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return;
+    Colour& pixel = At(image, x, y);
+    pixel = pixel + colour;
+}
+
+// PCG32 (O'Neill): small, well distributed, and the same everywhere.
+struct Random {
+    uint64_t state;
+    uint64_t increment;
+};
+
+uint32_t NextRandom(Random& random)
+{
+    uint64_t old = random.state;
+    random.state = old * 6364136223846793005ull + random.increment;
+    uint32_t shifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    uint32_t rotation = static_cast<uint32_t>(old >> 59u);
+    return (shifted >> rotation) | (shifted << ((32 - rotation) & 31));
+}
+
+Random SeedRandom(uint64_t seed)
+{
+    Random random{0, (seed << 1u) | 1u};
+    NextRandom(random);
+    random.state += 0x853c49e6748fea9bull;
+    NextRandom(random);
+    return random;
+}
+
+float Uniform(Random& random, float low, float high)
+{
+    return low + (high - low) * static_cast<float>(NextRandom(random) >> 8) / 16777216.0f;
+}
+
+// Lattice value noise, hashed from integer coordinates so it needs no tables.
+float Hash(int x, int y, uint32_t seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
+                 seed * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFFF) / 16777215.0f;
+}
+
+float ValueNoise(float x, float y, uint32_t seed)
+{
+    int ix = static_cast<int>(std::floor(x));
+    int iy = static_cast<int>(std::floor(y));
+    float fx = x - ix;
+    float fy = y - iy;
+    float sx = fx * fx * (3.0f - 2.0f * fx);
+    float sy = fy * fy * (3.0f - 2.0f * fy);
+    float top = Hash(ix, iy, seed) + (Hash(ix + 1, iy, seed) - Hash(ix, iy, seed)) * sx;
+    float bottom = Hash(ix, iy + 1, seed) + (Hash(ix + 1, iy + 1, seed) - Hash(ix, iy + 1, seed)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// Fractal sum of octaves, about 0..1.
+float Fbm(float x, float y, uint32_t seed, int octaves)
+{
+    float sum = 0.0f;
+    float amplitude = 0.5f;
+    float norm = 0.0f;
+    for (int i = 0; i < octaves; ++i) {
+        sum += ValueNoise(x, y, seed + i * 101) * amplitude;
+        norm += amplitude;
+        x *= 2.03f;
+        y *= 2.03f;
+        amplitude *= 0.5f;
+    }
+    return sum / norm;
+}
+
+// Paints a shape with 4 x 4 supersampling over a box: inside(x, y) says
+// whether a point (in pixel units, pixel centres at +0.5) is in the shape and
+// colourAt(x, y) gives its colour at a pixel centre.
+template <typename Inside, typename ColourAt>
+void PaintShape(Image& image, float minX, float minY, float maxX, float maxY, Inside inside,
+                ColourAt colourAt, float opacity = 1.0f)
+{
+    int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+    int x1 = std::min(image.width - 1, static_cast<int>(std::ceil(maxX)));
+    int y1 = std::min(image.height - 1, static_cast<int>(std::ceil(maxY)));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    if (inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f))
+                        ++hits;
+                }
+            }
+            if (hits > 0)
+                Blend(image, x, y, colourAt(x + 0.5f, y + 0.5f), opacity * hits / 16.0f);
+        }
+    }
+}
+
+// A soft round dot added on (light) or blended over (snow).
+void AddGlow(Image& image, float cx, float cy, float sigma, Colour colour)
+{
+    int reach = static_cast<int>(std::ceil(sigma * 3.5f));
+    for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y) {
+        for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
+            float dx = x + 0.5f - cx;
+            float dy = y + 0.5f - cy;
+            float weight = std::exp(-(dx * dx + dy * dy) / (2.0f * sigma * sigma));
+            Add(image, x, y, colour * weight);
+        }
+    }
+}
+
+void BlendDisc(Image& image, float cx, float cy, float radius, Colour colour, float alpha)
+{
+    int reach = static_cast<int>(std::ceil(radius + 1.5f));
+    for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y) {
+        for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
+            float dx = x + 0.5f - cx;
+            float dy = y + 0.5f - cy;
+            float d = std::sqrt(dx * dx + dy * dy);
+            Blend(image, x, y, colour, alpha * Clamp01(radius + 0.5f - d) * (1.0f - 0.5f * d / (radius + 1.0f)));
+        }
+    }
+}
+
+// Distance from point p to segment a-b, and where along it (0..1) the nearest point lies.
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by, float* along)
+{
+    float vx = bx - ax;
+    float vy = by - ay;
+    float t = ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy);
+    t = Clamp01(t);
+    if (along)
+        *along = t;
+    float dx = px - (ax + vx * t);
+    float dy = py - (ay + vy * t);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// ---------------------------------------------------------------------------
+// The landscape.
+
+const int sceneWidth = 1024;
+const int sceneHeight = 768;
+const float moonX = 808.0f;
+const float moonY = 132.0f;
+const float moonRadius = 33.0f;
+
+// Ridge lines of the three hill layers: y of the snow's upper edge at x.
+float RidgeHeight(int layer, float x)
+{
+    switch (layer) {
+    case 0:
+        return 448.0f + 26.0f * std::sin(x * 0.0041f + 1.1f) + 17.0f * std::sin(x * 0.0113f + 0.3f) +
+               14.0f * (Fbm(x * 0.012f, 0.5f, 11, 4) - 0.5f);
+    case 1:
+        return 528.0f + 36.0f * std::sin(x * 0.0036f + 2.4f) + 18.0f * std::sin(x * 0.0091f + 1.4f) +
+               10.0f * (Fbm(x * 0.010f, 1.5f, 23, 4) - 0.5f);
+    default:
+        return 636.0f + 44.0f * std::sin(x * 0.0030f + 4.3f) + 16.0f * std::sin(x * 0.0082f + 0.2f) +
+               8.0f * (Fbm(x * 0.008f, 2.5f, 37, 3) - 0.5f);
+    }
+}
+
+void PaintSky(Image& image)
+{
+    const Colour zenith{0.008f, 0.015f, 0.060f};
+    const Colour middle{0.030f, 0.070f, 0.200f};
+    const Colour horizon{0.150f, 0.230f, 0.420f};
+    for (int y = 0; y < image.height; ++y) {
+        float t = y / 560.0f;
+        Colour base = t < 0.55f ? Mix(zenith, middle, SmoothStep(0.0f, 0.55f, t))
+                                : Mix(middle, horizon, SmoothStep(0.55f, 1.0f, t));
+        for (int x = 0; x < image.width; ++x) {
+            float dx = x + 0.5f - moonX;
+            float dy = y + 0.5f - moonY;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float haze = 0.30f * std::exp(-d / 55.0f) + 0.16f * std::exp(-d / 190.0f);
+            float cloud = Fbm(x * 0.004f, y * 0.009f, 5, 5);
+            float veil = SmoothStep(0.52f, 0.8f, cloud) * 0.05f * (0.4f + 0.6f * t);
+            At(image, x, y) = base + Colour{0.55f, 0.62f, 0.78f} * haze + Colour{0.4f, 0.45f, 0.6f} * veil;
+        }
+    }
+}
+
+// Curtains of green light fading up into violet, with fine vertical rays.
+void PaintAurora(Image& image)
+{
+    const Colour green{0.20f, 0.95f, 0.50f};
+    const Colour teal{0.10f, 0.60f, 0.70f};
+    const Colour violet{0.45f, 0.20f, 0.75f};
+    struct Curtain {
+        float baseY, amplitude, phase, strength, seed;
+    };
+    const Curtain curtains[] = {{175.0f, 55.0f, 0.6f, 0.55f, 3.0f}, {118.0f, 35.0f, 2.5f, 0.30f, 7.0f}};
+    for (const Curtain& curtain : curtains) {
+        for (int x = 0; x < image.width; ++x) {
+            float fx = static_cast<float>(x);
+            float centre = curtain.baseY + curtain.amplitude * std::sin(fx * 0.0052f + curtain.phase) +
+                           22.0f * std::sin(fx * 0.0137f + 2.0f * curtain.phase) +
+                           9.0f * std::sin(fx * 0.031f + curtain.phase);
+            float rays = 0.30f + 0.70f * std::pow(Fbm(fx * 0.05f, curtain.seed, 41 + static_cast<uint32_t>(curtain.seed), 4), 1.6f) * 1.6f;
+            float folds = 0.6f + 0.4f * std::sin(fx * 0.021f + curtain.seed);
+            float envelope = SmoothStep(-60.0f, 180.0f, fx) * (1.0f - SmoothStep(520.0f, 780.0f, fx)) + 0.12f;
+            float strength = curtain.strength * rays * folds * envelope;
+            for (int y = 0; y < 470; ++y) {
+                float d = y + 0.5f - centre;
+                float profile = d <= 0.0f ? std::exp(d / 95.0f) : std::exp(-(d * d) / (2.0f * 9.0f * 9.0f));
+                if (profile < 0.002f)
+                    continue;
+                float upward = Clamp01(-d / 150.0f);
+                Colour colour = upward < 0.4f ? Mix(green, teal, upward / 0.4f)
+                                              : Mix(teal, violet, (upward - 0.4f) / 0.6f);
+                float fadeToHorizon = 1.0f - SmoothStep(380.0f, 470.0f, static_cast<float>(y));
+                Add(image, x, y, colour * (strength * profile * fadeToHorizon));
+            }
+        }
+    }
+}
+
+void PaintStars(Image& image, Random& random)
+{
+    const Colour tints[] = {{1.0f, 1.0f, 1.0f}, {0.80f, 0.88f, 1.0f}, {1.0f, 0.93f, 0.80f}, {0.88f, 0.95f, 1.0f}};
+    for (int i = 0; i < 700; ++i) {
+        float x = Uniform(random, 0.0f, static_cast<float>(image.width));
+        float y = Uniform(random, 0.0f, 540.0f);
+        float u = Uniform(random, 0.0f, 1.0f);
+        Colour tint = tints[NextRandom(random) % 4];
+        float dx = x - moonX;
+        float dy = y - moonY;
+        if (dx * dx + dy * dy < (moonRadius + 30.0f) * (moonRadius + 30.0f))
+            continue;  // washed out by the moon
+        float brightness = 0.10f + 0.90f * u * u * u * u;
+        brightness *= 1.0f - 0.6f * SmoothStep(300.0f, 540.0f, y);  // haze near the horizon
+        float sigma = 0.45f + 0.45f * brightness;
+        AddGlow(image, x, y, sigma, tint * (brightness * 1.6f));
+        if (brightness > 0.62f) {
+            AddGlow(image, x, y, 4.5f, tint * (0.07f * brightness));
+            for (int arm = 0; arm < 4; ++arm) {
+                float ax = arm == 0 ? 1.0f : (arm == 1 ? -1.0f : 0.0f);
+                float ay = arm == 2 ? 1.0f : (arm == 3 ? -1.0f : 0.0f);
+                for (int step = 2; step < 11; ++step) {
+                    float fade = (1.0f - step / 11.0f);
+                    AddGlow(image, x + ax * step, y + ay * step, 0.5f, tint * (0.22f * brightness * fade * fade));
+                }
+            }
+        }
+    }
+}
+
+void PaintMoon(Image& image)
+{
+    PaintShape(
+        image, moonX - moonRadius - 1, moonY - moonRadius - 1, moonX + moonRadius + 1, moonY + moonRadius + 1,
+        [](float x, float y) {
+            float dx = x - moonX;
+            float dy = y - moonY;
+            return dx * dx + dy * dy <= moonRadius * moonRadius;
+        },
+        [](float x, float y) {
+            float dx = (x - moonX) / moonRadius;
+            float dy = (y - moonY) / moonRadius;
+            float r2 = std::min(1.0f, dx * dx + dy * dy);
+            float limb = 0.80f + 0.20f * std::sqrt(1.0f - r2);
+            float maria = Fbm(x * 0.07f, y * 0.07f, 61, 4);
+            float shade = 1.0f - 0.22f * SmoothStep(0.45f, 0.75f, maria);
+            return Colour{1.0f, 0.98f, 0.90f} * (limb * shade);
+        });
+    AddGlow(image, moonX, moonY, moonRadius * 0.9f, Colour{0.10f, 0.11f, 0.12f});
+}
+
+// Snow on one hill layer: moonlit by slope, brightest along the ridge,
+// darker and bluer into the valley below it, with a little grain.
+void PaintHill(Image& image, int layer)
+{
+    const Colour lit[] = {{0.42f, 0.50f, 0.68f}, {0.62f, 0.70f, 0.86f}, {0.84f, 0.89f, 0.98f}};
+    const Colour shadow[] = {{0.18f, 0.24f, 0.40f}, {0.26f, 0.33f, 0.52f}, {0.36f, 0.45f, 0.66f}};
+    const float depth[] = {60.0f, 80.0f, 120.0f};
+    std::vector<float> ridge(static_cast<size_t>(image.width) * 4 + 4);
+    for (size_t i = 0; i < ridge.size(); ++i)
+        ridge[i] = RidgeHeight(layer, (i + 0.5f) / 4.0f);
+    float lightX = 0.55f;
+    float lightY = 0.83f;
+    for (int x = 0; x < image.width; ++x) {
+        float slope = (ridge[x * 4 + 4] - ridge[x * 4]) / 1.0f;
+        float length = std::sqrt(slope * slope + 1.0f);
+        float lambert = Clamp01((slope * lightX + lightY) / length);
+        float top = *std::min_element(&ridge[x * 4], &ridge[x * 4 + 4]);
+        for (int y = std::max(0, static_cast<int>(top)); y < image.height; ++y) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    if (y + (sy + 0.5f) / 4.0f >= ridge[x * 4 + sx])
+                        ++hits;
+                }
+            }
+            if (hits == 0)
+                continue;
+            float below = y + 0.5f - ridge[x * 4 + 2];
+            float fall = SmoothStep(0.0f, depth[layer], below);
+            float light = lambert * (1.0f - 0.75f * fall) + 0.15f;
+            float drift = Fbm(x * 0.02f, y * 0.06f, 70 + layer, 4);
+            light *= 0.88f + 0.24f * drift;
+            Colour colour = Mix(shadow[layer], lit[layer], Clamp01(light));
+            float rim = std::exp(-std::max(0.0f, below) / 2.5f) * 0.10f * lambert;
+            colour = colour + Colour{rim, rim, rim};
+            Blend(image, x, y, colour, hits / 16.0f);
+        }
+    }
+}
+
+// A band of faint mist along a layer's foot, so the layers part in depth.
+void PaintMist(Image& image, int layer)
+{
+    for (int x = 0; x < image.width; ++x) {
+        float ridge = RidgeHeight(layer + 1, x + 0.5f);
+        for (int y = static_cast<int>(ridge) - 40; y < static_cast<int>(ridge) + 4; ++y) {
+            float t = 1.0f - std::fabs(y - (ridge - 12.0f)) / 30.0f;
+            if (t > 0.0f)
+                Add(image, x, y, Colour{0.05f, 0.07f, 0.11f} * (t * (0.6f + 0.4f * Fbm(x * 0.01f, y * 0.05f, 90, 3))));
+        }
+    }
+}
+
+// A fir: a trunk and stacked skirt-shaped tiers that narrow upwards, with
+// snow lying along each tier's lower edge (thicker on the moon's side).
+void PaintFir(Image& image, float baseX, float baseY, float height, Colour needles, Colour snow,
+              float snowAmount, Random& random)
+{
+    int tiers = 4 + static_cast<int>(NextRandom(random) % 3);
+    float halfWidth = height * Uniform(random, 0.20f, 0.26f);
+    float trunkHeight = height * 0.10f;
+    float crownBottom = baseY - trunkHeight;
+    float crownHeight = height - trunkHeight;
+    float jag = Uniform(random, 0.0f, 6.28f);
+    struct Tier {
+        float top, bottom, halfWidth, lift;
+    };
+    std::vector<Tier> shape;
+    for (int i = 0; i < tiers; ++i) {
+        float t0 = static_cast<float>(i) / tiers;
+        float t1 = static_cast<float>(i + 1) / tiers;
+        float bottom = crownBottom - crownHeight * t0 * 0.92f;
+        float top = crownBottom - crownHeight * std::min(1.0f, t1 * 0.92f + 0.22f);
+        if (i == tiers - 1)
+            top = crownBottom - crownHeight;
+        shape.push_back({top, bottom, halfWidth * (1.0f - 0.78f * t0), (bottom - top) * 0.18f});
+    }
+    auto tierAt = [&](float x, float y, const Tier& tier, float* edge) {
+        if (y < tier.top || y > tier.bottom)
+            return false;
+        float dx = x - baseX;
+        float u = dx / tier.halfWidth;
+        float ragged = 1.0f + 0.07f * std::sin(y * 0.9f + jag) + 0.05f * std::sin(y * 2.3f + 2.0f * jag);
+        float reach = tier.halfWidth * (y - tier.top) / (tier.bottom - tier.top) * ragged;
+        if (std::fabs(dx) > reach)
+            return false;
+        float lowEdge = tier.bottom - tier.lift * (1.0f - u * u);
+        if (y > lowEdge)
+            return false;
+        if (edge)
+            *edge = lowEdge - y;
+        return true;
+    };
+    float trunkHalf = std::max(0.8f, height * 0.035f);
+    auto inside = [&](float x, float y) {
+        if (std::fabs(x - baseX) <= trunkHalf && y <= baseY && y >= crownBottom - trunkHeight)
+            return true;
+        for (const Tier& tier : shape) {
+            if (tierAt(x, y, tier, nullptr))
+                return true;
+        }
+        return false;
+    };
+    uint32_t grainSeed = NextRandom(random);
+    auto colourAt = [&](float x, float y) {
+        // The topmost tier that covers the point shows; its lower edge may carry snow.
+        for (size_t i = shape.size(); i-- > 0;) {
+            float edge = 0.0f;
+            if (tierAt(x, y, shape[i], &edge)) {
+                float side = (x - baseX) / shape[i].halfWidth;
+                float thickness = height * 0.035f * snowAmount * (0.75f + 0.6f * side) *
+                                  (0.4f + 0.9f * ValueNoise(x * 0.35f, y * 0.2f, grainSeed));
+                float coverage = Clamp01(thickness - edge + 0.5f);
+                float glint = 0.85f + 0.15f * Clamp01(side);
+                return Mix(needles, snow * glint, coverage);
+            }
+        }
+        return needles * 0.8f;
+    };
+    PaintShape(image, baseX - halfWidth - 3, baseY - height - 2, baseX + halfWidth + 3, baseY + 1, inside,
+               colourAt);
+}
+
+struct FirPlacement {
+    float x, y, height;
+};
+
+// Firs grow in groves along each ridge, sorted so the nearer ones (lower on
+// the slope) cover the farther ones.
+void PaintForest(Image& image, int layer, Random& random)
+{
+    const float spacing[] = {7.0f, 11.0f, 20.0f};
+    const float minHeight[] = {16.0f, 30.0f, 60.0f};
+    const float maxHeight[] = {30.0f, 58.0f, 125.0f};
+    const float spread[] = {14.0f, 24.0f, 40.0f};
+    const Colour needles[] = {{0.10f, 0.15f, 0.25f}, {0.05f, 0.09f, 0.15f}, {0.025f, 0.045f, 0.075f}};
+    const Colour snow[] = {{0.36f, 0.44f, 0.60f}, {0.58f, 0.66f, 0.82f}, {0.80f, 0.86f, 0.96f}};
+    const float snowAmount[] = {0.0f, 0.8f, 1.0f};
+    std::vector<FirPlacement> firs;
+    for (float x = -20.0f; x < image.width + 20.0f; x += spacing[layer] * Uniform(random, 0.6f, 1.4f)) {
+        float grove = Fbm(x * 0.006f, 4.0f + layer, 120 + layer, 3);
+        // Leave clearings where the houses stand and across the middle foreground.
+        bool clearing = (layer == 1 && x > 560.0f && x < 650.0f) || (layer == 2 && x > 780.0f && x < 960.0f) ||
+                        (layer == 2 && x > 200.0f && x < 560.0f);
+        if (grove < 0.47f || clearing)
+            continue;
+        float y = RidgeHeight(layer, x) + Uniform(random, 3.0f, spread[layer]);
+        float height = Uniform(random, minHeight[layer], maxHeight[layer]) * (0.7f + 0.6f * (grove - 0.4f));
+        firs.push_back({x, y, height});
+    }
+    std::sort(firs.begin(), firs.end(), [](const FirPlacement& a, const FirPlacement& b) { return a.y < b.y; });
+    for (const FirPlacement& fir : firs)
+        PaintFir(image, fir.x, fir.y, fir.height, needles[layer], snow[layer], snowAmount[layer], random);
+}
+
+void PaintRectangle(Image& image, float x0, float y0, float x1, float y1, Colour colour)
+{
+    PaintShape(
+        image, x0, y0, x1, y1, [=](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; },
+        [=](float, float) { return colour; });
+}
+
+// A soft mound of snow banked against a house's foot; it fades out
+// downwards and sideways into the hill it lies on.
+void PaintDrift(Image& image, float centreX, float baseY, float width, int layer)
+{
+    const Colour lit[] = {{0.42f, 0.50f, 0.68f}, {0.62f, 0.70f, 0.86f}, {0.84f, 0.89f, 0.98f}};
+    const Colour shade[] = {{0.30f, 0.37f, 0.54f}, {0.45f, 0.53f, 0.70f}, {0.62f, 0.69f, 0.84f}};
+    float halfW = width * 0.72f;
+    float rise = width * 0.09f;
+    float depth = rise * 3.0f;
+    for (int y = static_cast<int>(baseY - rise - 2); y < static_cast<int>(baseY + depth); ++y) {
+        for (int x = static_cast<int>(centreX - halfW); x <= static_cast<int>(centreX + halfW); ++x) {
+            float u = (x + 0.5f - centreX) / halfW;
+            if (std::fabs(u) >= 1.0f)
+                continue;
+            float top = baseY - rise * (1.0f - u * u) + 1.2f * std::sin(x * 0.21f) + 0.8f * std::sin(x * 0.53f);
+            float below = y + 0.5f - top;
+            float alpha = Clamp01(below + 0.5f) * (1.0f - SmoothStep(0.15f, 1.0f, below / depth)) *
+                          (1.0f - SmoothStep(0.6f, 1.0f, std::fabs(u)));
+            float light = Clamp01(0.55f + 0.35f * u - 0.25f * below / depth);
+            Blend(image, x, y, Mix(shade[layer], lit[layer], light), alpha);
+        }
+    }
+}
+
+// A log cabin seen from the front: snowy gable roof, chimney with a wisp of
+// smoke, and warm lit windows that light the snow in front of them.
+void PaintHouse(Image& image, float centreX, float baseY, float width, int windows, int layer)
+{
+    float height = width * 0.52f;
+    float x0 = centreX - width / 2;
+    float x1 = centreX + width / 2;
+    float wallTop = baseY - height;
+    float roofPeak = wallTop - width * 0.42f;
+    float overhang = width * 0.10f;
+    // Walls: dark timber, a little lighter on the moon's side.
+    PaintShape(
+        image, x0, wallTop, x1, baseY, [=](float x, float y) { return x >= x0 && x <= x1 && y >= wallTop && y <= baseY; },
+        [=](float x, float y) {
+            float logs = 0.85f + 0.15f * std::sin(y * 6.2832f / std::max(3.0f, width * 0.06f));
+            float side = 0.8f + 0.3f * (x - x0) / width;
+            return Colour{0.22f, 0.15f, 0.13f} * (logs * side);
+        });
+    // Chimney behind the roof's right slope.
+    float chimneyX = centreX + width * 0.24f;
+    float chimneyW = width * 0.09f;
+    PaintRectangle(image, chimneyX - chimneyW / 2, roofPeak + width * 0.02f, chimneyX + chimneyW / 2, wallTop,
+                   Colour{0.20f, 0.12f, 0.11f});
+    PaintRectangle(image, chimneyX - chimneyW / 2 - 1.5f, roofPeak - 1.5f + width * 0.02f, chimneyX + chimneyW / 2 + 1.5f,
+                   roofPeak + 2.0f + width * 0.02f, Colour{0.85f, 0.89f, 0.97f});
+    // Roof: snow, in the moon's light on the right slope and in shade on the left.
+    auto roofInside = [=](float x, float y) {
+        float halfSpan = (x1 - x0) / 2 + overhang;
+        float reach = halfSpan * (y - roofPeak) / (wallTop + 3.0f - roofPeak);
+        return y >= roofPeak && y <= wallTop + 3.0f && std::fabs(x - centreX) <= reach;
+    };
+    PaintShape(image, x0 - overhang - 1, roofPeak - 1, x1 + overhang + 1, wallTop + 4, roofInside,
+               [=](float x, float y) {
+                   bool litSide = x > centreX;
+                   Colour snow = litSide ? Colour{0.86f, 0.90f, 0.98f} : Colour{0.55f, 0.62f, 0.80f};
+                   float eave = SmoothStep(wallTop - 3.0f, wallTop + 3.0f, y);
+                   return Mix(snow, Colour{0.30f, 0.33f, 0.45f}, eave * 0.6f);
+               });
+    // Windows with cross bars, and their warm light on the snow and in the air.
+    const Colour lamp{1.0f, 0.80f, 0.38f};
+    float windowW = width * 0.17f;
+    float windowH = height * 0.42f;
+    float windowY = wallTop + height * 0.25f;
+    for (int i = 0; i < windows; ++i) {
+        float cx = windows == 1 ? centreX : x0 + width * (0.27f + 0.46f * i);
+        float wx0 = cx - windowW / 2;
+        float wy0 = windowY;
+        PaintShape(
+            image, wx0, wy0, wx0 + windowW, wy0 + windowH,
+            [=](float x, float y) { return x >= wx0 && x <= wx0 + windowW && y >= wy0 && y <= wy0 + windowH; },
+            [=](float x, float y) {
+                bool bar = std::fabs(x - cx) < std::max(0.6f, windowW * 0.06f) ||
+                           std::fabs(y - (wy0 + windowH / 2)) < std::max(0.6f, windowH * 0.05f);
+                float centre = 1.0f - 0.3f * std::fabs(x - cx) / windowW;
+                return bar ? Colour{0.25f, 0.14f, 0.08f} : lamp * centre;
+            });
+        AddGlow(image, cx, wy0 + windowH / 2, windowW * 1.2f, lamp * 0.10f);
+    }
+    // A door on wide houses.
+    if (windows >= 2) {
+        float doorW = width * 0.13f;
+        PaintRectangle(image, centreX - doorW / 2, baseY - height * 0.62f, centreX + doorW / 2, baseY,
+                       Colour{0.12f, 0.08f, 0.07f});
+    }
+    // Snow banked against the walls, then the windows' light lying on it.
+    PaintDrift(image, centreX, baseY + width * 0.03f, width, layer);
+    for (int i = 0; i < windows; ++i) {
+        float cx = windows == 1 ? centreX : x0 + width * (0.27f + 0.46f * i);
+        for (int y = static_cast<int>(baseY - width * 0.05f); y < static_cast<int>(baseY + width * 0.35f); ++y) {
+            for (int x = static_cast<int>(cx - windowW * 2); x < static_cast<int>(cx + windowW * 2); ++x) {
+                float u = (x + 0.5f - cx) / (windowW * 1.4f);
+                float v = (y + 0.5f - baseY) / (width * 0.25f);
+                Add(image, x, y, Colour{0.26f, 0.17f, 0.05f} * std::exp(-(u * u + v * v) * 2.0f));
+            }
+        }
+    }
+    // Smoke drifting up and to the left.
+    for (int i = 0; i < 28; ++i) {
+        float t = i / 28.0f;
+        float sx = chimneyX - t * width * 0.9f + std::sin(t * 7.0f) * width * 0.05f;
+        float sy = roofPeak - t * width * 1.1f;
+        AddGlow(image, sx, sy, width * (0.03f + 0.09f * t), Colour{0.035f, 0.04f, 0.05f} * (1.0f - t));
+    }
+}
+
+void PaintFallingSnow(Image& image, Random& random)
+{
+    for (int i = 0; i < 320; ++i) {
+        float x = Uniform(random, 0.0f, static_cast<float>(image.width));
+        float y = Uniform(random, 0.0f, static_cast<float>(image.height));
+        float u = Uniform(random, 0.0f, 1.0f);
+        float radius = 0.6f + 1.8f * u * u * u;
+        float alpha = Uniform(random, 0.35f, 0.85f);
+        BlendDisc(image, x, y, radius, Colour{0.90f, 0.94f, 1.0f}, alpha);
+    }
+}
+
+Image PaintLandscape()
+{
+    Image image = MakeImage(sceneWidth, sceneHeight);
+    Random random = SeedRandom(20231231);
+    PaintSky(image);
+    PaintAurora(image);
+    PaintStars(image, random);
+    PaintMoon(image);
+
+    PaintHill(image, 0);
+    PaintForest(image, 0, random);
+    // A far-off cottage: just a lit window among the far trees.
+    AddGlow(image, 262.0f, RidgeHeight(0, 262.0f) + 9.0f, 2.2f, Colour{0.9f, 0.6f, 0.25f});
+    PaintMist(image, 0);
+
+    PaintHill(image, 1);
+    PaintForest(image, 1, random);
+    float smallHouseX = 604.0f;
+    float smallHouseBase = std::max(RidgeHeight(1, smallHouseX - 24), RidgeHeight(1, smallHouseX + 24)) + 10.0f;
+    PaintHouse(image, smallHouseX, smallHouseBase, 44.0f, 1, 1);
+    PaintMist(image, 1);
+
+    PaintHill(image, 2);
+    PaintForest(image, 2, random);
+    float houseX = 872.0f;
+    float houseBase = std::max(RidgeHeight(2, houseX - 55), RidgeHeight(2, houseX + 55)) + 22.0f;
+    PaintHouse(image, houseX, houseBase, 112.0f, 2, 2);
+
+    PaintFallingSnow(image, random);
+
+    // A gentle vignette keeps the eye in the middle.
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            float dx = (x + 0.5f) / image.width - 0.5f;
+            float dy = (y + 0.5f) / image.height - 0.5f;
+            float v = 1.0f - 0.35f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx + dy * dy) * 1.2f);
+            At(image, x, y) = At(image, x, y) * v;
+        }
+    }
+    return image;
+}
+
+// ---------------------------------------------------------------------------
+// The snow crystal.
+
+const int flakeSize = 128;
+
+struct Stroke {
+    float ax, ay, bx, by;
+    float startHalfWidth, endHalfWidth;
+};
+
+// One arm pointing along +x with fern-like side branches at +-60 degrees;
+// the full crystal turns it six times.
+std::vector<Stroke> CrystalStrokes()
+{
+    const float armLength = 53.5f;
+    std::vector<Stroke> arm;
+    arm.push_back({0.0f, 0.0f, armLength, 0.0f, 2.0f, 0.7f});
+    const float branchAt[] = {0.24f, 0.39f, 0.53f, 0.66f, 0.78f, 0.89f};
+    const float cos60 = 0.5f;
+    const float sin60 = 0.8660254f;
+    for (float at : branchAt) {
+        float s = at * armLength;
+        // Longest in the middle of the arm; the inner ones stay short enough
+        // not to cross the neighbouring arm's branches.
+        float length = std::min(0.5f * (armLength - s), 0.46f * s);
+        float width = 1.2f - 0.45f * at;
+        for (int side = -1; side <= 1; side += 2) {
+            float ex = s + cos60 * length;
+            float ey = side * sin60 * length;
+            arm.push_back({s, 0.0f, ex, ey, width, 0.55f});
+            if (length > 9.0f) {
+                // A pair of twigs near the branch's tip, again at 60 degrees.
+                float mx = s + cos60 * length * 0.55f;
+                float my = side * sin60 * length * 0.55f;
+                float twig = length * 0.26f;
+                arm.push_back({mx, my, mx + twig, my, 0.65f, 0.45f});
+                arm.push_back({mx, my, mx - cos60 * twig, my + side * sin60 * twig, 0.65f, 0.45f});
+            }
+        }
+    }
+    std::vector<Stroke> crystal;
+    for (int k = 0; k < 6; ++k) {
+        float angle = k * 3.14159265f / 3.0f;
+        float c = std::cos(angle);
+        float s = std::sin(angle);
+        for (const Stroke& stroke : arm) {
+            crystal.push_back({stroke.ax * c - stroke.ay * s, stroke.ax * s + stroke.ay * c, stroke.bx * c - stroke.by * s,
+                               stroke.bx * s + stroke.by * c, stroke.startHalfWidth, stroke.endHalfWidth});
+        }
+        // The hexagonal plate at the heart, drawn as a ring.
+        float nextAngle = (k + 1) * 3.14159265f / 3.0f;
+        const float plate = 9.0f;
+        crystal.push_back({plate * c, plate * s, plate * std::cos(nextAngle), plate * std::sin(nextAngle), 0.9f, 0.9f});
+    }
+    return crystal;
+}
+
+Image PaintSnowFlake()
+{
+    Image image = MakeImage(flakeSize, flakeSize);
+    std::vector<Stroke> strokes = CrystalStrokes();
+    const float centre = flakeSize / 2.0f;
+    for (int y = 0; y < flakeSize; ++y) {
+        for (int x = 0; x < flakeSize; ++x) {
+            float px = x + 0.5f - centre;
+            float py = y + 0.5f - centre;
+            float coverage = 0.0f;
+            float nearest = 1e9f;
+            for (const Stroke& stroke : strokes) {
+                float along = 0.0f;
+                float d = SegmentDistance(px, py, stroke.ax, stroke.ay, stroke.bx, stroke.by, &along);
+                float halfWidth = stroke.startHalfWidth + (stroke.endHalfWidth - stroke.startHalfWidth) * along;
+                coverage = std::max(coverage, Clamp01(halfWidth + 0.5f - d));
+                nearest = std::min(nearest, d - halfWidth);
+            }
+            float r = std::sqrt(px * px + py * py);
+            float glow = 0.30f * std::exp(-std::max(0.0f, nearest) / 2.2f);
+            float core = r < 5.0f ? 0.35f * (1.0f - r / 5.0f) : 0.0f;
+            Colour colour = Colour{0.93f, 0.97f, 1.0f} * coverage + Colour{0.55f, 0.75f, 1.0f} * (glow * (1.0f - coverage)) +
+                            Colour{0.8f, 0.9f, 1.0f} * core;
+            // The outer eight pixels, a whole ring of JPEG blocks, stay exactly
+            // black: blocks do not bleed into each other at 4:4:4, so no
+            // ringing can reach the edge, and the flake is added onto the scene.
+            float edge = 1.0f - SmoothStep(54.5f, 56.0f, std::max(std::fabs(px), std::fabs(py)));
+            At(image, x, y) = colour * edge;
+        }
+    }
+    return image;
+}
+
+// ---------------------------------------------------------------------------
+// Output.
+
+std::vector<unsigned char> ToBytes(const Image& image, bool dither)
+{
+    std::vector<unsigned char> rgb(image.pixels.size() * 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        // A tiny fixed dither keeps the sky's slow gradients from banding.
+        float offset = dither ? (Hash(static_cast<int>(i % image.width), static_cast<int>(i / image.width), 999) - 0.5f) : 0.0f;
+        const float channels[3] = {image.pixels[i].r, image.pixels[i].g, image.pixels[i].b};
+        for (int c = 0; c < 3; ++c) {
+            float value = Clamp01(channels[c]) * 255.0f + 0.5f + offset;
+            rgb[i * 3 + c] = static_cast<unsigned char>(std::min(255.0f, std::max(0.0f, value)));
+        }
+    }
+    return rgb;
+}
+
+bool WriteJpeg(const std::string& path, const Image& image, bool dither, int subsampling)
+{
+    std::vector<unsigned char> rgb = ToBytes(image, dither);
+    tjhandle encoder = tjInitCompress();
+    if (!encoder)
+        return false;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    bool ok = tjCompress2(encoder, rgb.data(), image.width, image.width * 3, image.height, TJPF_RGB, &jpeg, &size,
+                          subsampling, 90, TJFLAG_ACCURATEDCT) == 0;
+    if (!ok)
+        std::fprintf(stderr, "make_pictures: %s\n", tjGetErrorStr2(encoder));
+    if (ok) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ok = file && std::fwrite(jpeg, 1, size, file) == size;
+        if (file)
+            ok = std::fclose(file) == 0 && ok;
+        if (!ok)
+            std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+    }
+    tjFree(jpeg);
+    tjDestroy(encoder);
+    return ok;
+}
+
+// The flake's outer border must decode to pure black, or every flake would
+// add a faint square around itself.
+bool FlakeBorderIsBlack(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<unsigned char> jpeg;
+    unsigned char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        jpeg.insert(jpeg.end(), buffer, buffer + got);
+    std::fclose(file);
+    std::vector<unsigned char> rgb(flakeSize * flakeSize * 3);
+    tjhandle decoder = tjInitDecompress();
+    bool ok = tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), flakeSize, flakeSize * 3, flakeSize,
+                            TJPF_RGB, TJFLAG_ACCURATEDCT) == 0;
+    tjDestroy(decoder);
+    const int border = 4;
+    for (int y = 0; ok && y < flakeSize; ++y) {
+        for (int x = 0; x < flakeSize; ++x) {
+            bool onBorder = x < border || y < border || x >= flakeSize - border || y >= flakeSize - border;
+            const unsigned char* pixel = &rgb[(y * flakeSize + x) * 3];
+            if (onBorder && (pixel[0] | pixel[1] | pixel[2]) != 0) {
+                std::fprintf(stderr, "make_pictures: snow.jpg border pixel %d,%d is not black\n", x, y);
+                return false;
+            }
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_pictures <output folder>\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    if (!WriteJpeg(folder + "/fon.jpg", PaintLandscape(), true, TJSAMP_420))
+        return 1;
+    std::string flakePath = folder + "/snow.jpg";
+    if (!WriteJpeg(flakePath, PaintSnowFlake(), false, TJSAMP_444) || !FlakeBorderIsBlack(flakePath))
+        return 1;
+    return 0;
+}
