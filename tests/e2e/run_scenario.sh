@@ -1,0 +1,388 @@
+#!/bin/bash
+# End-to-end scenarios of the real SDL2 program: each run starts its own Xvfb
+# (and openbox where a real close request is needed), drives the program's
+# message boxes and window with xdotool/wmctrl, and checks what it shows and
+# how it exits. Everything started here is stopped on exit, however it ends.
+#
+# usage: run_scenario.sh SCENARIO PROGRAM SOURCE_DIR OUTPUT_DIR
+#   SCENARIO: windowed | enter-refused-mode | fullscreen-accepted |
+#             refused-and-no | no-display | sound-failure
+set -u
+
+scenario=${1:?scenario}
+program=${2:?program}
+sourceDir=${3:?source dir}
+outputDir=${4:?output dir}
+
+workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-e2e.XXXXXX")
+display=""
+xvfbPid=""
+openboxPid=""
+programPid=""
+watcherPid=""
+programStatus=""
+
+# ---------------------------------------------------------------------------
+# Process bookkeeping
+
+StopProcess() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+Cleanup() {
+    StopProcess "$watcherPid"
+    StopProcess "$programPid"
+    StopProcess "$openboxPid"
+    StopProcess "$xvfbPid"
+    rm -rf "$workDir"
+}
+trap Cleanup EXIT
+trap 'exit 2' INT TERM HUP
+
+Now() { date +%s.%N; }
+Elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+NamedWindows() {
+    [ -n "$display" ] && DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "'
+}
+
+Fail() {
+    echo "FAIL [$scenario]: $*"
+    if [ -n "$display" ]; then
+        echo "--- named windows on $display:"
+        NamedWindows
+    fi
+    if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
+        echo "--- program still running (pid $programPid)"
+    elif [ -n "$programStatus" ]; then
+        echo "--- program exit status: $programStatus"
+    fi
+    for stream in stdout stderr; do
+        if [ -s "$workDir/program.$stream" ]; then
+            echo "--- program $stream:"
+            cat "$workDir/program.$stream"
+        fi
+    done
+    exit 1
+}
+
+# ---------------------------------------------------------------------------
+# X server and window manager
+
+# Starts an Xvfb of the given size on the first free display from :90 to :99.
+StartXvfb() {
+    local size=$1 number
+    for number in $(seq 90 99); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        # -br: a plain black root, so a screenshot of an empty screen is one colour.
+        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -br -noreset \
+            >"$workDir/xvfb.log" 2>&1 &
+        xvfbPid=$!
+        for _ in $(seq 50); do
+            kill -0 "$xvfbPid" 2>/dev/null || break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                display=":$number"
+                export DISPLAY=$display
+                return 0
+            fi
+            sleep 0.1
+        done
+        StopProcess "$xvfbPid"
+        xvfbPid=""
+    done
+    cat "$workDir/xvfb.log" 2>/dev/null
+    Fail "could not start Xvfb on any display from :90 to :99"
+}
+
+StartOpenbox() {
+    openbox --sm-disable >"$workDir/openbox.log" 2>&1 &
+    openboxPid=$!
+    for _ in $(seq 50); do
+        kill -0 "$openboxPid" 2>/dev/null || break
+        wmctrl -m >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    cat "$workDir/openbox.log"
+    Fail "openbox did not come up"
+}
+
+# ---------------------------------------------------------------------------
+# The program
+
+# Starts the program from the source tree (it finds data/ there); extra
+# arguments are environment settings such as SDL_AUDIODRIVER=dummy.
+StartProgram() {
+    (cd "$sourceDir" && exec env "$@" "$program") \
+        >"$workDir/program.stdout" 2>"$workDir/program.stderr" &
+    programPid=$!
+}
+
+# Waits up to $1 seconds for the program to end; sets programStatus.
+WaitForExit() {
+    local seconds=$1 tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 10) }')
+    for _ in $(seq "$tries"); do
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$programPid" 2>/dev/null && Fail "program still running after $seconds s"
+    wait "$programPid"
+    programStatus=$?
+    programPid=""
+}
+
+ExpectExitStatus() {
+    [ "$programStatus" = "$1" ] || Fail "exit status $programStatus, expected $1"
+}
+
+# ---------------------------------------------------------------------------
+# Windows and keys
+
+# Prints the id of the message box with this exact caption once it shows, or
+# fails after $2 seconds (SDL's boxes are invisible to xdotool search).
+WaitForBox() {
+    local caption=$1 seconds=${2:-10} id tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
+    for _ in $(seq "$tries"); do
+        id=$(NamedWindows | grep -F "\"$caption\":" | awk 'NR == 1 { print $1 }')
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.05
+    done
+    return 1
+}
+
+AnswerBox() {
+    local caption=$1 key=$2 id
+    id=$(WaitForBox "$caption" 10) || Fail "no \"$caption\" box appeared"
+    # Message boxes act on a plain key press. Without a window manager xdotool
+    # warns about the focus; keep that out of the output.
+    xdotool key --window "$id" "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
+}
+
+# Prints the id of the first window whose title matches the regular
+# expression, or fails after $2 seconds. An id in $3 is not taken.
+WaitForWindow() {
+    local pattern=$1 seconds=${2:-10} exclude=${3:-} id tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
+    for _ in $(seq "$tries"); do
+        for id in $(xdotool search --name "$pattern" 2>/dev/null); do
+            [ "$id" = "$exclude" ] && continue
+            echo "$id"
+            return 0
+        done
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.05
+    done
+    return 1
+}
+
+WindowExists() {
+    xwininfo -id "$1" >/dev/null 2>&1
+}
+
+# Holds a key long enough for the program to see it between two frames: a key
+# pressed and released with no frame in between is never acted on.
+HoldKey() {
+    local id=$1 key=$2
+    xdotool keydown --window "$id" "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
+    sleep 0.3
+    # The window may be gone by now (Escape, Enter).
+    xdotool keyup --window "$id" "$key" 2>>"$workDir/xdotool.log"
+}
+
+# Prints "x y width height" of a window's client area on the screen.
+WindowGeometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+ExpectGeometry() {
+    local id=$1 expected=$2 actual
+    actual=$(WindowGeometry "$id")
+    [ "$actual" = "$expected" ] || Fail "window $id at/size \"$actual\", expected \"$expected\" (x y w h)"
+}
+
+# Sizes only: a window manager's frame moves the client area.
+ExpectSize() {
+    local id=$1 expected=$2 actual
+    actual=$(WindowGeometry "$id" | awk '{ print $3 "x" $4 }')
+    [ "$actual" = "$expected" ] || Fail "window $id is $actual, expected $expected"
+}
+
+# Starts a background poll that records every "Solvinter!" window it sees.
+WatchForSceneWindow() {
+    : >"$workDir/seen"
+    (
+        while :; do
+            xdotool search --name '^Solvinter!$' >>"$workDir/seen" 2>/dev/null
+            sleep 0.05
+        done
+    ) &
+    watcherPid=$!
+}
+
+Screenshot() {
+    local file=$1 geometry=$2
+    import -window root "$file" || Fail "screenshot failed"
+    convert "$file" -crop "$geometry" +repage "$file.crop.png"
+}
+
+# ---------------------------------------------------------------------------
+# Scenarios
+
+ScenarioWindowed() {
+    StartXvfb 1024x768
+    StartProgram SDL_AUDIODRIVER=dummy
+    local id answered appeared
+    WaitForBox "FullScreen?" 10 >/dev/null || Fail "no \"FullScreen?\" box appeared"
+    answered=$(Now)
+    AnswerBox "FullScreen?" Escape
+    id=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering No"
+    appeared=$(Now)
+    echo "measured: question answered to window shown: $(Elapsed "$answered" "$appeared") s"
+
+    # Centred from the client size on a 1024x768 screen, no frame without a
+    # window manager: (1024 - 800) / 2, (768 - 600) / 2.
+    ExpectGeometry "$id" "112 84 800 600"
+
+    # Let the loading bar finish, then the scene must show something and move.
+    sleep 2
+    local shot="$outputDir/e2e_windowed_shot.png" spread change
+    Screenshot "$shot" 800x600+112+84
+    sleep 0.5
+    Screenshot "$workDir/later.png" 800x600+112+84
+    spread=$(convert "$shot.crop.png" -format '%[fx:standard_deviation]' info:)
+    change=$(convert "$shot.crop.png" "$workDir/later.png.crop.png" -compose difference \
+        -composite -format '%[fx:mean]' info:)
+    echo "measured: scene pixel spread $spread, change over 0.5 s $change (screenshot $shot)"
+    awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || Fail "scene is nearly one colour (spread $spread)"
+    awk -v c="$change" 'BEGIN { exit !(c > 0.0005) }' || Fail "scene did not change in 0.5 s ($change)"
+    [ "$(xdotool getwindowname "$id")" = "Solvinter!" ] || Fail "title before F is not the program title"
+
+    local pressed readings="" title
+    pressed=$(Now)
+    HoldKey "$id" f
+    WaitForWindow '^FPS: ' 5 >/dev/null || Fail "title did not change to \"FPS: ...\" within 5 s of F"
+    echo "measured: F pressed to first reading: $(Elapsed "$pressed" "$(Now)") s"
+    for _ in $(seq 5); do
+        title=$(xdotool getwindowname "$id")
+        [[ $title =~ ^FPS:\ +[0-9]+\.[0-9]{2}$ ]] || Fail "title \"$title\" does not read as \"FPS: %7.2f\""
+        readings="$readings ${title#FPS: }"
+        sleep 0.3
+    done
+    echo "measured: frame rate readings:$readings"
+
+    HoldKey "$id" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+}
+
+ScenarioEnterRefusedMode() {
+    StartXvfb 1024x768
+    StartOpenbox
+    StartProgram SDL_AUDIODRIVER=dummy
+    local first second answered
+    AnswerBox "FullScreen?" Escape
+    first=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering No"
+
+    # Enter asks for full screen, which this 1024x768 screen has no mode for.
+    HoldKey "$first" Return
+    WaitForBox "GL" 10 >/dev/null || Fail "no \"GL\" box after Enter"
+    WindowExists "$first" && Fail "the first window is still there while the \"GL\" question is up"
+    answered=$(Now)
+    AnswerBox "GL" Return
+    second=$(WaitForWindow '^Solvinter!$' 10 "$first") || Fail "no new \"Solvinter!\" window after answering Yes"
+    echo "measured: \"GL\" answered to new window shown: $(Elapsed "$answered" "$(Now)") s"
+    ExpectSize "$second" 800x600
+
+    # A real close request through the window manager.
+    sleep 0.5
+    wmctrl -i -c "$second" || Fail "wmctrl could not send a close request"
+    WaitForExit 10
+    ExpectExitStatus 0
+}
+
+ScenarioFullscreenAccepted() {
+    StartXvfb 800x600
+    StartProgram SDL_AUDIODRIVER=dummy
+    local id
+    AnswerBox "FullScreen?" Return
+    id=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering Yes"
+    NamedWindows | grep -qF '"GL":' && Fail "the 800x600 mode was refused on an 800x600 screen"
+    ExpectGeometry "$id" "0 0 800 600"
+    sleep 0.5
+    HoldKey "$id" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+}
+
+ScenarioRefusedAndNo() {
+    StartXvfb 1024x768
+    WatchForSceneWindow
+    StartProgram SDL_AUDIODRIVER=dummy
+    AnswerBox "FullScreen?" Return
+    AnswerBox "GL" Escape
+    # The box's text is drawn, not kept in any property; its caption is checked.
+    AnswerBox "ERROR" Return
+    WaitForExit 10
+    ExpectExitStatus 0
+    sleep 0.1
+    [ -s "$workDir/seen" ] && Fail "a \"Solvinter!\" window was created: $(sort -u "$workDir/seen" | tr '\n' ' ')"
+    return 0
+}
+
+ScenarioNoDisplay() {
+    local started
+    started=$(Now)
+    (cd "$sourceDir" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program") \
+        >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null &
+    programPid=$!
+    WaitForExit 15
+    echo "measured: ran for $(Elapsed "$started" "$(Now)") s without a display"
+    ExpectExitStatus 0
+    grep -qF "FullScreen?: Fullscreen?" "$workDir/program.stderr" \
+        || Fail "the start-up question did not reach stderr"
+}
+
+ScenarioSoundFailure() {
+    StartXvfb 1024x768
+    StartProgram SDL_AUDIODRIVER=nosuchdriver
+    local id
+    AnswerBox "FullScreen?" Escape
+    id=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering No"
+    # Sound starts after the loading bar, with the window up.
+    WaitForBox "Error" 15 >/dev/null || Fail "no \"Error\" box for the failed sound start"
+    WindowExists "$id" || Fail "the window was gone before the sound failure was shown"
+    AnswerBox "Error" Return
+    WaitForExit 10
+    ExpectExitStatus 1
+}
+
+case $scenario in
+windowed) ScenarioWindowed ;;
+enter-refused-mode) ScenarioEnterRefusedMode ;;
+fullscreen-accepted) ScenarioFullscreenAccepted ;;
+refused-and-no) ScenarioRefusedAndNo ;;
+no-display) ScenarioNoDisplay ;;
+sound-failure) ScenarioSoundFailure ;;
+*) echo "unknown scenario: $scenario" >&2; exit 2 ;;
+esac
+echo "PASS [$scenario]"
