@@ -1,0 +1,96 @@
+// The music reaches the sound output from its beginning, and starts from its
+// beginning again in the window that a switch opens.
+#include <vorbis/vorbisfile.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+std::vector<short> DecodeStart(const char* path, size_t samples) {
+    std::vector<short> decoded;
+    OggVorbis_File file;
+    if (ov_fopen(path, &file) != 0) return decoded;
+    char buffer[8192];
+    int section = 0;
+    while (decoded.size() < samples) {
+        long got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
+        if (got <= 0) break;
+        const short* values = reinterpret_cast<const short*>(buffer);
+        decoded.insert(decoded.end(), values, values + got / 2);
+    }
+    ov_clear(&file);
+    decoded.resize(std::min(decoded.size(), samples));
+    return decoded;
+}
+
+std::vector<short> ReadCapture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<short> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Lets the mixing thread write a little of what plays.
+void LetItPlay() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+
+using MusicOutputTest = ProgramTest;
+
+TEST_F(MusicOutputTest, PlaysFromTheBeginningAndAgainAfterEnter) {
+    std::string capture = ::testing::TempDir() + "solvinter-music.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+
+    std::vector<short> firstWindow;
+    HeadlessScriptKeyDown(3, KeyEnter);
+    HeadlessSetIdleHook([&](int pass) {
+        if (pass == 3) {
+            LetItPlay();
+            firstWindow = ReadCapture(capture);
+        }
+        if (pass == 6) {
+            LetItPlay();
+            HeadlessScriptKeyDown(6, KeyEscape);
+        }
+    });
+    HeadlessQueueNoticeAnswer(NoticeNo);
+    HeadlessQueueNoticeAnswer(NoticeYes);  // the refused full-screen mode: go on windowed
+    HeadlessFailStep(HeadlessDisplayMode);
+    EXPECT_EQ(RunWindowed(), 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The output file is started anew when the sound output reopens.
+    std::vector<short> secondWindow = ReadCapture(capture);
+    std::remove(capture.c_str());
+
+    const size_t compared = 2 * 8192;  // 8192 stereo frames
+    std::vector<short> music = DecodeStart("data/Cristmas.ogg", compared);
+    ASSERT_EQ(music.size(), compared);
+    int loud = 0;
+    for (short value : music)
+        if (value > 1000 || value < -1000) ++loud;
+    ASSERT_GT(loud, 100);  // the comparison below is not one of silences
+    ASSERT_NE(music[0], 0);
+    for (const std::vector<short>* captured : {&firstWindow, &secondWindow}) {
+        // The output runs silent from its opening until the music starts.
+        size_t start = 0;
+        while (start < captured->size() && (*captured)[start] == 0) ++start;
+        ASSERT_EQ(start % 2, 0u);
+        ASSERT_GE(captured->size(), start + compared);
+        for (size_t i = 0; i < compared; ++i)
+            ASSERT_NEAR((*captured)[start + i], music[i], 2) << "sample " << i;
+    }
+}
+
+}  // namespace
