@@ -5,6 +5,8 @@
 #include "app/program.h"
 #include "app/scene_window.h"
 #include "scene/frame.h"
+#include "scene/snowfall.h"
+#include "scene/verse.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
@@ -186,6 +188,31 @@ TEST(ReadoutFormat, NeverOverflowsItsBuffer) {
         EXPECT_LT(std::strlen(buffer), sizeof buffer);
         EXPECT_EQ(std::strncmp(buffer, "FPS: ", 5), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoopTest, SwitchingModesCarriesTheAnimationOn) {
+    // Three switches, each rebuilding the font, textures and model in a new
+    // context; the animation goes on where it stood.
+    HeadlessScriptKeyDown(2, KeyEnter);
+    HeadlessScriptKeyDown(4, KeyEnter);
+    HeadlessScriptKeyDown(6, KeyEnter);
+    HeadlessScriptKeyDown(8, KeyEscape);
+    RunWindowed();
+    EXPECT_EQ(FramesDrawn(), 9);
+    float phaseA = 0.0f;
+    float phaseB = 0.0f;
+    for (int frame = 0; frame < 9; ++frame) {
+        phaseA += 0.01f;
+        phaseB += 0.0081f;
+    }
+    EXPECT_EQ(versePhaseA, phaseA);
+    EXPECT_EQ(versePhaseB, phaseB);
+    EXPECT_EQ(swayPhase, -65535.0f + 2.0f * 9);
+    EXPECT_EQ(HeadlessLiveContexts(), 0);
 }
 
 }  // namespace
