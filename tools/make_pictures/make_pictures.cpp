@@ -253,6 +253,9 @@ void PaintSky(Image& image)
 }
 
 // Curtains of green light fading up into violet, with fine vertical rays.
+// Two bright curtains sweep across the middle of the sky, one low and one
+// high overhead: the polished year numerals mirror those parts of the
+// picture, so they must be lively.
 void PaintAurora(Image& image)
 {
     const Colour green{0.20f, 0.95f, 0.50f};
@@ -260,8 +263,13 @@ void PaintAurora(Image& image)
     const Colour violet{0.45f, 0.20f, 0.75f};
     struct Curtain {
         float baseY, amplitude, phase, strength, seed;
+        float fullFrom, fullTo, ramp, floor;  // where along x the curtain is at full strength
+        float tail;                           // how far the rays reach up, in pixels
     };
-    const Curtain curtains[] = {{175.0f, 55.0f, 0.6f, 0.55f, 3.0f}, {118.0f, 35.0f, 2.5f, 0.30f, 7.0f}};
+    const Curtain curtains[] = {{175.0f, 55.0f, 0.6f, 0.55f, 3.0f, 180.0f, 520.0f, 250.0f, 0.12f, 95.0f},
+                                {118.0f, 35.0f, 2.5f, 0.30f, 7.0f, 180.0f, 520.0f, 250.0f, 0.12f, 95.0f},
+                                {352.0f, 22.0f, 4.1f, 1.25f, 13.0f, 330.0f, 690.0f, 230.0f, 0.0f, 125.0f},
+                                {92.0f, 18.0f, 5.3f, 0.85f, 19.0f, 330.0f, 700.0f, 200.0f, 0.0f, 120.0f}};
     for (const Curtain& curtain : curtains) {
         for (int x = 0; x < image.width; ++x) {
             float fx = static_cast<float>(x);
@@ -270,14 +278,16 @@ void PaintAurora(Image& image)
                            9.0f * std::sin(fx * 0.031f + curtain.phase);
             float rays = 0.30f + 0.70f * std::pow(Fbm(fx * 0.05f, curtain.seed, 41 + static_cast<uint32_t>(curtain.seed), 4), 1.6f) * 1.6f;
             float folds = 0.6f + 0.4f * std::sin(fx * 0.021f + curtain.seed);
-            float envelope = SmoothStep(-60.0f, 180.0f, fx) * (1.0f - SmoothStep(520.0f, 780.0f, fx)) + 0.12f;
+            float envelope = SmoothStep(curtain.fullFrom - curtain.ramp, curtain.fullFrom, fx) *
+                                 (1.0f - SmoothStep(curtain.fullTo, curtain.fullTo + curtain.ramp, fx)) +
+                             curtain.floor;
             float strength = curtain.strength * rays * folds * envelope;
             for (int y = 0; y < 470; ++y) {
                 float d = y + 0.5f - centre;
-                float profile = d <= 0.0f ? std::exp(d / 95.0f) : std::exp(-(d * d) / (2.0f * 9.0f * 9.0f));
+                float profile = d <= 0.0f ? std::exp(d / curtain.tail) : std::exp(-(d * d) / (2.0f * 9.0f * 9.0f));
                 if (profile < 0.002f)
                     continue;
-                float upward = Clamp01(-d / 150.0f);
+                float upward = Clamp01(-d / (curtain.tail * 1.58f));
                 Colour colour = upward < 0.4f ? Mix(green, teal, upward / 0.4f)
                                               : Mix(teal, violet, (upward - 0.4f) / 0.6f);
                 float fadeToHorizon = 1.0f - SmoothStep(380.0f, 470.0f, static_cast<float>(y));
@@ -285,35 +295,75 @@ void PaintAurora(Image& image)
             }
         }
     }
+    // The curtains light the thin air around them: a broad, soft glow,
+    // greenish low down and violet higher up.
+    for (int y = 150; y < 470; ++y) {
+        float fy = y + 0.5f;
+        float vertical = std::exp(-((fy - 320.0f) * (fy - 320.0f)) / (2.0f * 70.0f * 70.0f));
+        Colour tint = Mix(Colour{0.30f, 0.22f, 0.60f}, Colour{0.12f, 0.55f, 0.48f}, SmoothStep(230.0f, 360.0f, fy));
+        float fadeToHorizon = 1.0f - SmoothStep(380.0f, 470.0f, fy);
+        for (int x = 0; x < image.width; ++x) {
+            float dx = (x + 0.5f - 512.0f) / 230.0f;
+            Add(image, x, y, tint * (0.16f * vertical * std::exp(-dx * dx / 2.0f) * fadeToHorizon));
+        }
+    }
 }
+
+// One star: a soft dot, and for the brightest a halo and four thin spikes.
+void PaintStar(Image& image, float x, float y, float brightness, Colour tint)
+{
+    float sigma = 0.45f + 0.45f * std::min(brightness, 1.0f);
+    AddGlow(image, x, y, sigma, tint * (brightness * 1.6f));
+    if (brightness > 0.62f) {
+        AddGlow(image, x, y, 4.5f, tint * (0.07f * brightness));
+        for (int arm = 0; arm < 4; ++arm) {
+            float ax = arm == 0 ? 1.0f : (arm == 1 ? -1.0f : 0.0f);
+            float ay = arm == 2 ? 1.0f : (arm == 3 ? -1.0f : 0.0f);
+            for (int step = 2; step < 11; ++step) {
+                float fade = (1.0f - step / 11.0f);
+                AddGlow(image, x + ax * step, y + ay * step, 0.5f, tint * (0.22f * brightness * fade * fade));
+            }
+        }
+    }
+}
+
+const Colour starTints[] = {{1.0f, 1.0f, 1.0f}, {0.80f, 0.88f, 1.0f}, {1.0f, 0.93f, 0.80f}, {0.88f, 0.95f, 1.0f}};
 
 void PaintStars(Image& image, Random& random)
 {
-    const Colour tints[] = {{1.0f, 1.0f, 1.0f}, {0.80f, 0.88f, 1.0f}, {1.0f, 0.93f, 0.80f}, {0.88f, 0.95f, 1.0f}};
     for (int i = 0; i < 700; ++i) {
         float x = Uniform(random, 0.0f, static_cast<float>(image.width));
         float y = Uniform(random, 0.0f, 540.0f);
         float u = Uniform(random, 0.0f, 1.0f);
-        Colour tint = tints[NextRandom(random) % 4];
+        Colour tint = starTints[NextRandom(random) % 4];
         float dx = x - moonX;
         float dy = y - moonY;
         if (dx * dx + dy * dy < (moonRadius + 30.0f) * (moonRadius + 30.0f))
             continue;  // washed out by the moon
         float brightness = 0.10f + 0.90f * u * u * u * u;
         brightness *= 1.0f - 0.6f * SmoothStep(300.0f, 540.0f, y);  // haze near the horizon
-        float sigma = 0.45f + 0.45f * brightness;
-        AddGlow(image, x, y, sigma, tint * (brightness * 1.6f));
-        if (brightness > 0.62f) {
-            AddGlow(image, x, y, 4.5f, tint * (0.07f * brightness));
-            for (int arm = 0; arm < 4; ++arm) {
-                float ax = arm == 0 ? 1.0f : (arm == 1 ? -1.0f : 0.0f);
-                float ay = arm == 2 ? 1.0f : (arm == 3 ? -1.0f : 0.0f);
-                for (int step = 2; step < 11; ++step) {
-                    float fade = (1.0f - step / 11.0f);
-                    AddGlow(image, x + ax * step, y + ay * step, 0.5f, tint * (0.22f * brightness * fade * fade));
-                }
-            }
-        }
+        PaintStar(image, x, y, brightness, tint);
+    }
+}
+
+// A richer sprinkle of bright stars across the middle of the sky, where the
+// year numerals pick up their glints. Its own generator leaves the rest of
+// the landscape (drawn from the shared one) exactly as it was.
+void PaintCentreStars(Image& image)
+{
+    Random random = SeedRandom(20080101);
+    for (int i = 0; i < 160; ++i) {
+        float x = Uniform(random, 250.0f, 774.0f);
+        float y = Uniform(random, 190.0f, 400.0f);
+        float u = Uniform(random, 0.0f, 1.0f);
+        Colour tint = starTints[NextRandom(random) % 4];
+        // Thin out smoothly away from the middle, so there is no edge to the sprinkle.
+        float ex = (x - 512.0f) / 150.0f;
+        float ey = (y - 305.0f) / 70.0f;
+        if (Uniform(random, 0.0f, 1.0f) > std::exp(-(ex * ex + ey * ey) / 2.0f))
+            continue;
+        float brightness = 0.25f + 0.85f * u * u * u;
+        PaintStar(image, x, y, brightness, tint);
     }
 }
 
@@ -628,6 +678,7 @@ Image PaintLandscape()
     PaintSky(image);
     PaintAurora(image);
     PaintStars(image, random);
+    PaintCentreStars(image);
     PaintMoon(image);
 
     PaintHill(image, 0);
