@@ -64,6 +64,10 @@ Fail() {
     fi
     if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
         echo "--- program still running (pid $programPid)"
+    elif [ -n "$programPid" ]; then
+        wait "$programPid"
+        echo "--- program exit status: $?"
+        programPid=""
     elif [ -n "$programStatus" ]; then
         echo "--- program exit status: $programStatus"
     fi
@@ -166,11 +170,30 @@ WaitForBox() {
 }
 
 AnswerBox() {
-    local caption=$1 key=$2 id
+    local caption=$1 key=$2 id attempt
     id=$(WaitForBox "$caption" 10) || Fail "no \"$caption\" box appeared"
-    # Message boxes act on a plain key press. Without a window manager xdotool
-    # warns about the focus; keep that out of the output.
-    xdotool key --window "$id" "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
+    for _ in $(seq 40); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && break
+        sleep 0.05
+    done
+    # A box that is still being mapped or taken over by the window manager can
+    # miss a key; the box belongs to SDL, not to the program, so press again
+    # until it goes away. SDL shows each box from a short-lived X client of its
+    # own, so the next box can come back under the same id: the caption tells
+    # them apart.
+    for attempt in 1 2 3; do
+        # Message boxes act on a plain key press. Without a window manager
+        # xdotool warns about the focus; keep that out of the output.
+        xdotool key --window "$id" "$key" 2>>"$workDir/xdotool.log"
+        for _ in $(seq 40); do
+            xwininfo -id "$id" 2>/dev/null | grep -qF "\"$caption\"" || {
+                [ "$attempt" = 1 ] || echo "note: the \"$caption\" box took $attempt presses of $key"
+                return 0
+            }
+            sleep 0.05
+        done
+    done
+    Fail "the \"$caption\" box did not go away after 3 presses of $key"
 }
 
 # Prints the id of the first window whose title matches the regular
@@ -195,13 +218,18 @@ WindowExists() {
 }
 
 # Holds a key long enough for the program to see it between two frames: a key
-# pressed and released with no frame in between is never acted on.
+# pressed and released with no frame in between is never acted on. The key
+# goes through XTEST to the focused window, so its release always reaches the
+# server even when the window is gone by then (Escape, Enter); a key sent with
+# XSendEvent to a destroyed window would stay down and auto-repeat into
+# whatever comes next.
 HoldKey() {
     local id=$1 key=$2
-    xdotool keydown --window "$id" "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
+    timeout 5 xdotool windowfocus --sync "$id" 2>>"$workDir/xdotool.log" \
+        || Fail "could not give window $id the keyboard focus"
+    xdotool keydown "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
     sleep 0.3
-    # The window may be gone by now (Escape, Enter).
-    xdotool keyup --window "$id" "$key" 2>>"$workDir/xdotool.log"
+    xdotool keyup "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not release $key"
 }
 
 # Prints "x y width height" of a window's client area on the screen.
@@ -239,6 +267,29 @@ WatchForSceneWindow() {
     watcherPid=$!
 }
 
+# Waits until the scene is drawn in the window, i.e. the loading bar (a plain
+# blue screen with a thin bar, pixel spread under 0.1) has given way to the
+# picture (spread about 0.25) and the main loop runs. Keys pressed before
+# that are drained during start-up without a frame between down and up, and
+# are never acted on. Fails after $2 seconds.
+WaitForScene() {
+    local id=$1 seconds=${2:-20} started spread tries
+    started=$(Now)
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 5) }')
+    for _ in $(seq "$tries"); do
+        if import -window "$id" "$workDir/scene.png" 2>/dev/null; then
+            spread=$(convert "$workDir/scene.png" -format '%[fx:standard_deviation]' info:)
+            if awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }'; then
+                echo "measured: window shown to scene running: about $(Elapsed "$started" "$(Now)") s"
+                return 0
+            fi
+        fi
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.2
+    done
+    Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
+}
+
 Screenshot() {
     local file=$1 geometry=$2
     import -window root "$file" || Fail "screenshot failed"
@@ -263,8 +314,8 @@ ScenarioWindowed() {
     # window manager: (1024 - 800) / 2, (768 - 600) / 2.
     ExpectGeometry "$id" "112 84 800 600"
 
-    # Let the loading bar finish, then the scene must show something and move.
-    sleep 2
+    # Once the loading bar is gone the scene must show something and move.
+    WaitForScene "$id"
     local shot="$outputDir/e2e_windowed_shot.png" spread change
     Screenshot "$shot" 800x600+112+84
     sleep 0.5
@@ -304,6 +355,7 @@ ScenarioEnterRefusedMode() {
     first=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering No"
 
     # Enter asks for full screen, which this 1024x768 screen has no mode for.
+    WaitForScene "$first"
     HoldKey "$first" Return
     WaitForBox "GL" 10 >/dev/null || Fail "no \"GL\" box after Enter"
     WindowExists "$first" && Fail "the first window is still there while the \"GL\" question is up"
@@ -313,8 +365,8 @@ ScenarioEnterRefusedMode() {
     echo "measured: \"GL\" answered to new window shown: $(Elapsed "$answered" "$(Now)") s"
     ExpectSize "$second" 800x600
 
-    # A real close request through the window manager.
-    sleep 0.5
+    # A real close request through the window manager, to the running loop.
+    WaitForScene "$second"
     wmctrl -i -c "$second" || Fail "wmctrl could not send a close request"
     WaitForExit 10
     ExpectExitStatus 0
@@ -328,7 +380,7 @@ ScenarioFullscreenAccepted() {
     id=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering Yes"
     NamedWindows | grep -qF '"GL":' && Fail "the 800x600 mode was refused on an 800x600 screen"
     ExpectGeometry "$id" "0 0 800 600"
-    sleep 0.5
+    WaitForScene "$id"
     HoldKey "$id" Escape
     WaitForExit 10
     ExpectExitStatus 0
