@@ -6,6 +6,8 @@
 
 #include "app/scene_window.h"
 #include "scene/frame.h"
+#include "scene/snowfall.h"
+#include "scene/year_model.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
@@ -83,6 +85,54 @@ TEST_F(FrameTest, ClockIsBroughtBackBeforeItsStepsLoseTheirBits) {
     float a = sceneClock;
     AdvanceSceneClock();
     EXPECT_NEAR(sceneClock - a, 0.05f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Renders the first frame of a fresh window with the snow out of sight,
+// optionally without the year model, and returns its pixels.
+HeadlessFrame FirstFrame(bool withYear) {
+    ResetProgramState();
+    OpenSceneWindow("Solvinter!", 800, 600, 32, false);
+    for (Flake& flake : snowFlakes) flake.z = 0.0f;  // in the viewer's plane: never seen
+    if (!withYear) yearModelList = 0;                  // list 0 draws nothing
+    RenderFrame();
+    HeadlessFrame frame = HeadlessReadBuffer();
+    CloseSceneWindow();
+    return frame;
+}
+
+TEST_F(FrameTest, YearIsDrawnOverTheOpaquePanelAndSnowOverAll) {
+    HeadlessFrame withYear = FirstFrame(true);
+    HeadlessFrame withoutYear = FirstFrame(false);
+    // The year stands above the middle: there the panel alone is darker.
+    int brighter = 0;
+    for (int y = 450; y < 600; y += 2)
+        for (int x = 250; x < 550; x += 2) {
+            const unsigned char* a = withYear.At(x, y);
+            const unsigned char* b = withoutYear.At(x, y);
+            if (a[0] + a[1] + a[2] > b[0] + b[1] + b[2] + 30) ++brighter;
+        }
+    EXPECT_GT(brighter, 500);
+
+    // The snow comes last: a flake right in front of the viewer lights the
+    // middle of the view whatever lies behind it.
+    ResetProgramState();
+    OpenSceneWindow("Solvinter!", 800, 600, 32, false);
+    for (Flake& flake : snowFlakes) flake.z = 0.0f;
+    RenderFrame();
+    HeadlessFrame before = HeadlessReadBuffer();
+    snowFlakes[0] = {0.0f, 0.0f, -3.0f};  // flake 0 never sways
+    swayPhase -= 2.0f;
+    RenderFrame();
+    HeadlessFrame after = HeadlessReadBuffer();
+    const unsigned char* centreBefore = before.At(400, 300);
+    const unsigned char* centreAfter = after.At(400, 300);
+    EXPECT_GT(centreAfter[0] + centreAfter[1] + centreAfter[2],
+              centreBefore[0] + centreBefore[1] + centreBefore[2] + 60);
+    CloseSceneWindow();
 }
 
 }  // namespace
