@@ -16,6 +16,8 @@ packages=(
   libvorbis-dev libogg-dev libpolyclipping-dev
   # end-to-end tests: a display, a window manager and tools to drive them
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
+  # ...and a real mode switch: Xorg on a dummy video card, xrandr to watch it
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 missing=()

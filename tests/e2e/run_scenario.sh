@@ -6,7 +6,9 @@
 #
 # usage: run_scenario.sh SCENARIO PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: windowed | enter-refused-mode | fullscreen-accepted |
-#             refused-and-no | no-display | sound-failure
+#             refused-and-no | no-display | sound-failure | real-mode-switch
+# Exit status 77 means skipped: the scenario needs something this machine
+# cannot give (real-mode-switch: an Xorg server with the dummy video driver).
 set -u
 
 scenario=${1:?scenario}
@@ -17,6 +19,7 @@ outputDir=${4:?output dir}
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-e2e.XXXXXX")
 display=""
 xvfbPid=""
+xorgPid=""
 openboxPid=""
 programPid=""
 watcherPid=""
@@ -43,6 +46,7 @@ Cleanup() {
     StopProcess "$watcherPid"
     StopProcess "$programPid"
     StopProcess "$openboxPid"
+    StopProcess "$xorgPid"
     StopProcess "$xvfbPid"
     rm -rf "$workDir"
 }
@@ -106,6 +110,45 @@ StartXvfb() {
     done
     cat "$workDir/xvfb.log" 2>/dev/null
     Fail "could not start Xvfb on any display from :90 to :99"
+}
+
+# Starts a real Xorg server on the dummy video driver (desktop mode 1024x768,
+# 800x600 available) on the first free display from :90 to :99. Xvfb has a
+# single mode, so this is the only way to see the program change the mode and
+# give it back. A machine where Xorg cannot run at all skips the scenario.
+StartXorgDummy() {
+    local number log
+    command -v Xorg >/dev/null || Skip "Xorg is not installed (xserver-xorg-core)"
+    for number in $(seq 90 99); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        log="$workDir/xorg.$number.log"
+        Xorg ":$number" -noreset -nolisten tcp -config "$sourceDir/tests/e2e/dummy.conf" \
+            -logfile "$log" >"$workDir/xorg.out" 2>&1 </dev/null &
+        xorgPid=$!
+        for _ in $(seq 100); do
+            kill -0 "$xorgPid" 2>/dev/null || break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                display=":$number"
+                export DISPLAY=$display
+                return 0
+            fi
+            sleep 0.1
+        done
+        StopProcess "$xorgPid"
+        xorgPid=""
+        # Another server took the number between the check and the start.
+        grep -q "already active" "$workDir/xorg.out" "$log" 2>/dev/null && continue
+        echo "--- Xorg output:"
+        tail -n 20 "$workDir/xorg.out"
+        grep -E '\((EE|WW)\)' "$log" 2>/dev/null | tail -n 20
+        Skip "Xorg with the dummy video driver did not start on :$number"
+    done
+    Skip "no free display from :90 to :99 for Xorg"
+}
+
+Skip() {
+    echo "SKIP [$scenario]: $*"
+    exit 77
 }
 
 StartOpenbox() {
@@ -296,6 +339,67 @@ Screenshot() {
     convert "$file" -crop "$geometry" +repage "$file.crop.png"
 }
 
+# Prints the current screen size as "WIDTHxHEIGHT" (RandR's view: it follows
+# mode changes, unlike a server's initial size).
+ScreenSize() {
+    xrandr --current 2>/dev/null | awk '
+        NR == 1 && match($0, /current [0-9]+ x [0-9]+/) {
+            split(substr($0, RSTART + 8, RLENGTH - 8), size, " x ")
+            print size[1] "x" size[2]
+        }'
+}
+
+# Waits up to $2 seconds for the screen to have the size $1.
+WaitForScreenSize() {
+    local expected=$1 seconds=$2 tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
+    for _ in $(seq "$tries"); do
+        [ "$(ScreenSize)" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The window manager puts a full-screen window in place a little after SDL
+# maps it, so its position is polled for up to $3 seconds.
+WaitForGeometry() {
+    local id=$1 expected=$2 seconds=$3 tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
+    for _ in $(seq "$tries"); do
+        [ "$(WindowGeometry "$id" 2>/dev/null)" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Answers Yes to the start-up question and checks that the screen really is
+# switched to 800x600 with the window filling it; sets sceneId to the window.
+StartInRealFullScreen() {
+    local answered
+    StartProgram SDL_AUDIODRIVER=dummy
+    WaitForBox "FullScreen?" 10 >/dev/null || Fail "no \"FullScreen?\" box appeared"
+    answered=$(Now)
+    AnswerBox "FullScreen?" Return
+    WaitForScreenSize 800x600 10 || Fail "the screen stayed at $(ScreenSize) after answering Yes"
+    echo "measured: question answered to screen at 800x600: $(Elapsed "$answered" "$(Now)") s"
+    sceneId=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering Yes"
+    NamedWindows | grep -qF '"GL":' && Fail "the 800x600 mode was refused although the server has it"
+    WaitForGeometry "$sceneId" "0 0 800 600" 5 \
+        || Fail "full-screen window at/size \"$(WindowGeometry "$sceneId")\", expected \"0 0 800 600\""
+    WaitForScene "$sceneId"
+    # Still switched with the scene running: the mode was not just a flash.
+    [ "$(ScreenSize)" = 800x600 ] || Fail "the screen went back to $(ScreenSize) while full screen"
+    echo "measured: screen while full screen: $(ScreenSize), window at/size $(WindowGeometry "$sceneId")"
+}
+
+# After the program has ended the desktop mode must be back, at once: nothing
+# but the program would ever restore it.
+ExpectDesktopRestored() {
+    local ended=$1
+    WaitForScreenSize 1024x768 2 || Fail "the screen is still $(ScreenSize) after the program ended"
+    echo "measured: program ended to screen back at 1024x768: $(Elapsed "$ended" "$(Now)") s"
+}
+
 # ---------------------------------------------------------------------------
 # Scenarios
 
@@ -428,6 +532,35 @@ ScenarioSoundFailure() {
     ExpectExitStatus 1
 }
 
+ScenarioRealModeSwitch() {
+    StartXorgDummy
+    StartOpenbox
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
+    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
+    echo "measured: screen before: $(ScreenSize)"
+
+    # Leaving by Escape: the program shuts full screen down itself.
+    local sceneId pressed
+    StartInRealFullScreen
+    pressed=$(Now)
+    HoldKey "$sceneId" Escape
+    WaitForExit 10
+    echo "measured: Escape pressed to exit: $(Elapsed "$pressed" "$(Now)") s"
+    ExpectExitStatus 0
+    ExpectDesktopRestored "$(Now)"
+
+    # Stopped from outside: SIGTERM must take the same orderly way out.
+    local signalled
+    StartInRealFullScreen
+    signalled=$(Now)
+    kill -TERM "$programPid"
+    WaitForExit 10
+    echo "measured: SIGTERM to exit: $(Elapsed "$signalled" "$(Now)") s"
+    ExpectExitStatus 0
+    ExpectDesktopRestored "$(Now)"
+    echo "measured: screen after: $(ScreenSize)"
+}
+
 case $scenario in
 windowed) ScenarioWindowed ;;
 enter-refused-mode) ScenarioEnterRefusedMode ;;
@@ -435,6 +568,7 @@ fullscreen-accepted) ScenarioFullscreenAccepted ;;
 refused-and-no) ScenarioRefusedAndNo ;;
 no-display) ScenarioNoDisplay ;;
 sound-failure) ScenarioSoundFailure ;;
+real-mode-switch) ScenarioRealModeSwitch ;;
 *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 echo "PASS [$scenario]"
