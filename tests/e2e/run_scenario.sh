@@ -87,6 +87,22 @@ Fail() {
 # ---------------------------------------------------------------------------
 # X server and window manager
 
+# Waits up to tries tenths of a second for the X server with this process id
+# to answer on display :number; on success makes it the display to use.
+WaitForServer() {
+    local pid=$1 number=$2 tries=$3
+    for _ in $(seq "$tries"); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+            display=":$number"
+            export DISPLAY=$display
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # Starts an Xvfb of the given size on the first free display from :90 to :99.
 StartXvfb() {
     local size=$1 number
@@ -96,15 +112,7 @@ StartXvfb() {
         Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -br -noreset \
             >"$workDir/xvfb.log" 2>&1 &
         xvfbPid=$!
-        for _ in $(seq 50); do
-            kill -0 "$xvfbPid" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                display=":$number"
-                export DISPLAY=$display
-                return 0
-            fi
-            sleep 0.1
-        done
+        WaitForServer "$xvfbPid" "$number" 50 && return 0
         StopProcess "$xvfbPid"
         xvfbPid=""
     done
@@ -125,15 +133,7 @@ StartXorgDummy() {
         Xorg ":$number" -noreset -nolisten tcp -config "$sourceDir/tests/e2e/dummy.conf" \
             -logfile "$log" >"$workDir/xorg.out" 2>&1 </dev/null &
         xorgPid=$!
-        for _ in $(seq 100); do
-            kill -0 "$xorgPid" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                display=":$number"
-                export DISPLAY=$display
-                return 0
-            fi
-            sleep 0.1
-        done
+        WaitForServer "$xorgPid" "$number" 100 && return 0
         StopProcess "$xorgPid"
         xorgPid=""
         # Another server took the number between the check and the start.
