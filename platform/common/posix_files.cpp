@@ -1,6 +1,13 @@
-// File-system facts that every POSIX backend answers the same way.
+// File-system facts and data-file reading that every POSIX backend answers
+// the same way.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
+
+#include "platform/common/data_files.h"
 #include "platform/platform.h"
 
 bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
@@ -8,3 +15,43 @@ bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
 }
 
 char PlatformPathSeparator() { return '/'; }
+
+std::string LocalDataName(const char* programName) {
+    std::string name(programName ? programName : "");
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
+    return name;
+}
+
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
+    contents->clear();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = false;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<unsigned long long>(info.st_size) <= maxBytes) {
+        try {
+            contents->resize(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            while (done < contents->size()) {
+                ssize_t got = read(fd, contents->data() + done, contents->size() - done);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                done += static_cast<size_t>(got);
+            }
+            // A file that shrank while being read is as good as unreadable.
+            ok = done == contents->size();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    close(fd);
+    if (!ok) {
+        contents->clear();
+        contents->shrink_to_fit();
+    }
+    return ok;
+}
