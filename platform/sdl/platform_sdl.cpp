@@ -102,6 +102,10 @@ bool StartVideo() {
     // SIGINT and SIGTERM arrive as SDL_QUIT: the loop then shuts down in order
     // and the desktop display mode comes back.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    // The X window class is what the desktop entry's StartupWMClass names, so
+    // it must not follow the executable's file name. SDL 2.26 takes it only
+    // from this environment variable (no hint); a class set by the user wins.
+    setenv("SDL_VIDEO_X11_WMCLASS", "solvinter", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     SDL_DisableScreenSaver();
     SDL_StopTextInput();

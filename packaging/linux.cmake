@@ -1,0 +1,59 @@
+# Installing on Linux and the Debian package.
+#
+#   bin/solvinter                 launcher: runs the program from share/solvinter
+#   lib/solvinter/solvinter       the program (a private executable)
+#   share/solvinter/solvinter     link to it, next to data/ (the working folder)
+#   share/solvinter/data/         pictures and music
+#   share/applications/solvinter.desktop
+#   share/icons/hicolor/{48x48,128x128,256x256,scalable}/apps/solvinter.*
+#   share/man/man6/solvinter.6.gz, share/doc/solvinter/{copyright,changelog.gz}
+#
+# The program lives in lib/ rather than share/ because share/ is for files
+# that do not depend on the architecture (Debian's lintian rejects an ELF
+# file there); the link keeps "cd share/solvinter && ./solvinter" working.
+# Included from the root CMakeLists.txt after the program's target exists.
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+
+set(packagingDir ${CMAKE_CURRENT_LIST_DIR}/linux)
+set(packagingBinaryDir ${CMAKE_BINARY_DIR}/packaging)
+
+install(TARGETS solvinter RUNTIME DESTINATION lib/solvinter)
+install(PROGRAMS ${packagingDir}/solvinter.sh DESTINATION bin RENAME solvinter)
+file(MAKE_DIRECTORY ${packagingBinaryDir})
+file(CREATE_LINK ../../lib/solvinter/solvinter ${packagingBinaryDir}/solvinter SYMBOLIC)
+install(FILES ${packagingBinaryDir}/solvinter DESTINATION share/solvinter)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data DESTINATION share/solvinter)
+install(FILES ${packagingDir}/solvinter.desktop DESTINATION share/applications)
+foreach(size 48 128 256)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/solvinter-${size}.png
+    DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME solvinter.png)
+endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/solvinter.svg DESTINATION share/icons/hicolor/scalable/apps)
+
+# Debian wants the manual page and the changelog compressed with gzip -n
+# (no name or time stamp inside, so the package is reproducible).
+set(compressedDocs)
+foreach(doc solvinter.6 changelog)
+  add_custom_command(OUTPUT ${packagingBinaryDir}/${doc}.gz
+    COMMAND gzip -9 -n -c ${packagingDir}/${doc} > ${packagingBinaryDir}/${doc}.gz
+    DEPENDS ${packagingDir}/${doc} VERBATIM)
+  list(APPEND compressedDocs ${packagingBinaryDir}/${doc}.gz)
+endforeach()
+add_custom_target(packaging_docs ALL DEPENDS ${compressedDocs})
+install(FILES ${packagingBinaryDir}/solvinter.6.gz DESTINATION share/man/man6)
+install(FILES ${packagingBinaryDir}/changelog.gz ${packagingDir}/copyright DESTINATION share/doc/solvinter)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# "x11", not "games": Debian keeps games in /usr/games, and this one is a
+# greeting run from bin/ like any desktop program.
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SOLVINTER_MAINTAINER}")
+# The libraries come from what the program really links (dpkg-shlibdeps);
+# the font is found through fontconfig at run time, so no linker sees it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+include(CPack)
