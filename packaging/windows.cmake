@@ -1,0 +1,45 @@
+# The Windows zip (cpack -G ZIP in the MinGW-w64 build folder):
+#   solvinter-<version>-win64/solvinter.exe   with our icon as its file icon
+#   solvinter-<version>-win64/data/           pictures and music
+#   solvinter-<version>-win64/README.txt      how to run it (CRLF line ends)
+# The window class keeps the system's icon; only Explorer, the zip's viewer
+# and shortcuts show ours.
+#
+# Included from the top of the root CMakeLists.txt in every build and does
+# nothing outside Windows. The program's target is made later (in
+# platform/win32), so the steps that need it are deferred to the end of the
+# root folder's processing, which CMake runs even after a return().
+if(NOT WIN32)
+  return()
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
+enable_language(RC)
+
+set(windowsPackagingDir ${CMAKE_CURRENT_LIST_DIR}/windows)
+set(windowsPackagingBinaryDir ${CMAKE_BINARY_DIR}/packaging)
+set(iconFile ${CMAKE_CURRENT_LIST_DIR}/icons/solvinter.ico)
+string(REPLACE "." "," versionCommas "${CPACK_PACKAGE_VERSION},0")
+configure_file(${windowsPackagingDir}/solvinter.rc.in ${windowsPackagingBinaryDir}/solvinter.rc @ONLY)
+
+# Notepad before Windows 10 shows a file with bare LF line ends as one line.
+file(READ ${windowsPackagingDir}/README.txt readme)
+string(REPLACE "\n" "\r\n" readme "${readme}")
+file(WRITE ${windowsPackagingBinaryDir}/README.txt "${readme}")
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data DESTINATION .)
+install(FILES ${windowsPackagingBinaryDir}/README.txt DESTINATION .)
+
+function(AddWindowsProgramToPackage)
+  if(NOT TARGET solvinter)
+    message(WARNING "packaging/windows.cmake: no solvinter target, the zip will lack the program")
+    return()
+  endif()
+  target_sources(solvinter PRIVATE ${windowsPackagingBinaryDir}/solvinter.rc)
+  install(TARGETS solvinter RUNTIME DESTINATION .)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL AddWindowsProgramToPackage)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,2 @@
+#!/bin/bash
+echo "SKIP: not written yet"; exit 77
