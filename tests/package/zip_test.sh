@@ -1,2 +1,151 @@
 #!/bin/bash
-echo "SKIP: not written yet"; exit 77
+# The Windows zip: cpack makes it from the MinGW-w64 build in build-win/, it
+# holds exactly the program, data/ and README.txt, the program carries our
+# icon and version as resources, and the program unpacked to an empty folder
+# starts under Wine inside Xvfb, draws the scene and ends on Escape with 0.
+#
+# usage: zip_test.sh SOURCE_DIR
+# Exit 77 (skipped) when build-win/solvinter.exe has not been built
+# (bash scripts/build-windows.sh builds it).
+set -u
+
+sourceDir=${1:?source dir}
+buildWin="$sourceDir/build-win"
+workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-zip.XXXXXX")
+xvfbPid=""
+programPid=""
+wineStarted=""
+
+if [ ! -f "$buildWin/solvinter.exe" ] || [ ! -f "$buildWin/CPackConfig.cmake" ]; then
+    rm -rf "$workDir"
+    echo "SKIP: build-win/solvinter.exe has not been built (bash scripts/build-windows.sh)"
+    exit 77
+fi
+
+export HOME="$workDir/home"          # keeps wineboot's menu entries out of the real home
+export WINEPREFIX="$workDir/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+StopProcess() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+Cleanup() {
+    StopProcess "$programPid"
+    [ -n "$wineStarted" ] && wineserver -k >/dev/null 2>&1
+    StopProcess "$xvfbPid"
+    rm -rf "$workDir"
+}
+trap Cleanup EXIT
+trap 'exit 2' INT TERM HUP
+
+Fail() {
+    echo "FAIL: $*"
+    [ -s "$workDir/program.log" ] && { echo "--- program output:"; tail -n 30 "$workDir/program.log"; }
+    exit 1
+}
+
+for tool in cpack wine wineboot wineserver Xvfb xdotool import convert od; do
+    command -v "$tool" >/dev/null || Fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+# ---------------------------------------------------------------------------
+# Build the zip and look inside
+
+cpack --config "$buildWin/CPackConfig.cmake" -G ZIP -B "$workDir/out" >"$workDir/cpack.log" 2>&1 \
+    || { cat "$workDir/cpack.log"; Fail "cpack could not build the zip"; }
+zip=$(ls "$workDir"/out/solvinter-*-win64.zip 2>/dev/null | head -n 1)
+[ -n "$zip" ] || Fail "cpack made no solvinter-*-win64.zip"
+top=$(basename "$zip" .zip)
+echo "measured: $(basename "$zip"), $(stat -c %s "$zip") bytes"
+
+mkdir "$workDir/unpacked"
+(cd "$workDir/unpacked" && cmake -E tar xf "$zip") || Fail "the zip does not unpack"
+(cd "$workDir/unpacked" && find . -type f | sed 's|^\./||' | sort) >"$workDir/actual"
+{
+    echo "$top/README.txt"
+    echo "$top/solvinter.exe"
+    (cd "$sourceDir" && find data -type f | sed "s|^|$top/|")
+} | sort >"$workDir/expected"
+diff -u "$workDir/expected" "$workDir/actual" >"$workDir/diff" \
+    || { cat "$workDir/diff"; Fail "the zip does not hold exactly the program, data/ and README.txt"; }
+for file in $(cd "$sourceDir" && find data -type f); do
+    cmp -s "$sourceDir/$file" "$workDir/unpacked/$top/$file" || Fail "$file in the zip differs from the source"
+done
+grep -q $'\r$' "$workDir/unpacked/$top/README.txt" || Fail "README.txt does not have Windows line ends"
+
+# The whole 256-pixel icon is inside the program, and the version block names it.
+Hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+program="$workDir/unpacked/$top/solvinter.exe"
+grep -qF "$(Hex "$sourceDir/packaging/icons/solvinter-256.png")" <(Hex "$program") \
+    || Fail "solvinter.exe does not carry the icon"
+strings -el "$program" | grep -qx "solvinter.exe" || Fail "solvinter.exe has no version block"
+
+# ---------------------------------------------------------------------------
+# Run it under Wine from the unpacked folder
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3>"$workDir/display" >/dev/null 2>&1 &
+xvfbPid=$!
+for _ in $(seq 50); do [ -s "$workDir/display" ] && break; sleep 0.1; done
+[ -s "$workDir/display" ] || Fail "Xvfb did not start"
+export DISPLAY=":$(cat "$workDir/display")"
+
+# No sound card here: ALSA's null device lets waveOut open.
+mkdir -p "$HOME"
+echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
+wineStarted=yes
+wineboot -i >/dev/null 2>&1 && wineserver -w || Fail "wineboot could not make a prefix"
+
+(cd "$workDir/unpacked/$top" && exec wine solvinter.exe) >"$workDir/program.log" 2>&1 &
+programPid=$!
+
+WindowId() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+WaitForWindow() {  # WaitForWindow REGEX SECONDS: prints the window's id
+    local id
+    for _ in $(seq $(($2 * 10))); do
+        id=$(WindowId "$1")
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$programPid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+box=$(WaitForWindow '^FullScreen\?$' 60) || Fail "no \"FullScreen?\" box appeared"
+sleep 0.1
+xdotool key --window "$box" n
+sceneId=$(WaitForWindow '^Solvinter!$' 30) || Fail "no \"Solvinter!\" window after answering No"
+spread=""
+for _ in $(seq 150); do
+    [ -n "$(WindowId '^Error$')" ] && Fail "an \"Error\" box appeared: the program did not find its data"
+    if import -window "$sceneId" "$workDir/scene.png" 2>/dev/null; then
+        spread=$(convert "$workDir/scene.png" -format '%[fx:standard_deviation]' info:)
+        awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }' && break
+    fi
+    kill -0 "$programPid" 2>/dev/null || Fail "the program ended before drawing the scene"
+    sleep 0.2
+done
+awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.15) }' || Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+echo "measured: scene drawn under Wine from the unpacked zip (pixel spread $spread)"
+
+# Held for a while: a press and release with no frame between are never seen.
+xdotool keydown --window "$sceneId" Escape
+sleep 0.3
+xdotool keyup --window "$sceneId" Escape
+for _ in $(seq 150); do kill -0 "$programPid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$programPid" 2>/dev/null && Fail "the program is still running 15 s after Escape"
+wait "$programPid"
+status=$?
+programPid=""
+[ "$status" = 0 ] || Fail "exit status $status after Escape, expected 0"
+echo "PASS"
