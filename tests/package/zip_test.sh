@@ -123,7 +123,7 @@ WaitForWindow() {  # WaitForWindow REGEX SECONDS: prints the window's id
 
 box=$(WaitForWindow '^FullScreen\?$' 60) || Fail "no \"FullScreen?\" box appeared"
 sleep 0.1
-xdotool key --window "$box" n
+xdotool key --window "$box" n 2>/dev/null
 sceneId=$(WaitForWindow '^Solvinter!$' 30) || Fail "no \"Solvinter!\" window after answering No"
 spread=""
 for _ in $(seq 150); do
@@ -139,9 +139,9 @@ awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.15) }' || Fail "the scene was not 
 echo "measured: scene drawn under Wine from the unpacked zip (pixel spread $spread)"
 
 # Held for a while: a press and release with no frame between are never seen.
-xdotool keydown --window "$sceneId" Escape
+xdotool keydown --window "$sceneId" Escape 2>/dev/null
 sleep 0.3
-xdotool keyup --window "$sceneId" Escape
+xdotool keyup --window "$sceneId" Escape 2>/dev/null
 for _ in $(seq 150); do kill -0 "$programPid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$programPid" 2>/dev/null && Fail "the program is still running 15 s after Escape"
 wait "$programPid"
