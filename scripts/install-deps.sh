@@ -14,12 +14,12 @@ packages=(
   libosmesa6-dev
   # content generators
   libvorbis-dev libogg-dev libpolyclipping-dev
+  # packages: the icon tool, the .deb's dependencies and checks
+  zlib1g-dev dpkg-dev lintian desktop-file-utils
   # end-to-end tests: a display, a window manager and tools to drive them
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   # ...and a real mode switch: Xorg on a dummy video card, xrandr to watch it
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  # packages: the icon tool, the .deb's dependencies and checks
-  zlib1g-dev dpkg-dev lintian desktop-file-utils
 )
 
 missing=()
