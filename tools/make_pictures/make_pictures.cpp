@@ -197,20 +197,6 @@ void BlendDisc(Image& image, float cx, float cy, float radius, Colour colour, fl
     }
 }
 
-// Distance from point p to segment a-b, and where along it (0..1) the nearest point lies.
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by, float* along)
-{
-    float vx = bx - ax;
-    float vy = by - ay;
-    float t = ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy);
-    t = Clamp01(t);
-    if (along)
-        *along = t;
-    float dx = px - (ax + vx * t);
-    float dy = py - (ay + vy * t);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 // ---------------------------------------------------------------------------
 // The landscape.
 
@@ -805,85 +791,40 @@ Image PaintLandscape()
 }
 
 // ---------------------------------------------------------------------------
-// The snow crystal.
+// The snow flake.
+//
+// Every flake is a 2 x 2 square at a depth of 1 to 63 units, so the picture
+// spans from about 11 to 700 pixels on screen. A small bright core carries
+// the flake at every size: far away it is a speck of one or two pixels, close
+// up a soft, out-of-focus blob with a faint six-armed glow, never a sharp
+// crystal the size of the screen.
 
 const int flakeSize = 128;
-
-struct Stroke {
-    float ax, ay, bx, by;
-    float startHalfWidth, endHalfWidth;
-};
-
-// One arm pointing along +x with fern-like side branches at +-60 degrees;
-// the full crystal turns it six times.
-std::vector<Stroke> CrystalStrokes()
-{
-    const float armLength = 53.5f;
-    std::vector<Stroke> arm;
-    arm.push_back({0.0f, 0.0f, armLength, 0.0f, 2.0f, 0.7f});
-    const float branchAt[] = {0.24f, 0.39f, 0.53f, 0.66f, 0.78f, 0.89f};
-    const float cos60 = 0.5f;
-    const float sin60 = 0.8660254f;
-    for (float at : branchAt) {
-        float s = at * armLength;
-        // Longest in the middle of the arm; the inner ones stay short enough
-        // not to cross the neighbouring arm's branches.
-        float length = std::min(0.5f * (armLength - s), 0.46f * s);
-        float width = 1.2f - 0.45f * at;
-        for (int side = -1; side <= 1; side += 2) {
-            float ex = s + cos60 * length;
-            float ey = side * sin60 * length;
-            arm.push_back({s, 0.0f, ex, ey, width, 0.55f});
-            if (length > 9.0f) {
-                // A pair of twigs near the branch's tip, again at 60 degrees.
-                float mx = s + cos60 * length * 0.55f;
-                float my = side * sin60 * length * 0.55f;
-                float twig = length * 0.26f;
-                arm.push_back({mx, my, mx + twig, my, 0.65f, 0.45f});
-                arm.push_back({mx, my, mx - cos60 * twig, my + side * sin60 * twig, 0.65f, 0.45f});
-            }
-        }
-    }
-    std::vector<Stroke> crystal;
-    for (int k = 0; k < 6; ++k) {
-        float angle = k * 3.14159265f / 3.0f;
-        float c = std::cos(angle);
-        float s = std::sin(angle);
-        for (const Stroke& stroke : arm) {
-            crystal.push_back({stroke.ax * c - stroke.ay * s, stroke.ax * s + stroke.ay * c, stroke.bx * c - stroke.by * s,
-                               stroke.bx * s + stroke.by * c, stroke.startHalfWidth, stroke.endHalfWidth});
-        }
-        // The hexagonal plate at the heart, drawn as a ring.
-        float nextAngle = (k + 1) * 3.14159265f / 3.0f;
-        const float plate = 9.0f;
-        crystal.push_back({plate * c, plate * s, plate * std::cos(nextAngle), plate * std::sin(nextAngle), 0.9f, 0.9f});
-    }
-    return crystal;
-}
 
 Image PaintSnowFlake()
 {
     Image image = MakeImage(flakeSize, flakeSize);
-    std::vector<Stroke> strokes = CrystalStrokes();
     const float centre = flakeSize / 2.0f;
+    const Colour coreColour{0.96f, 0.98f, 1.0f};
+    const Colour haloColour{0.70f, 0.82f, 1.0f};
     for (int y = 0; y < flakeSize; ++y) {
         for (int x = 0; x < flakeSize; ++x) {
             float px = x + 0.5f - centre;
             float py = y + 0.5f - centre;
-            float coverage = 0.0f;
-            float nearest = 1e9f;
-            for (const Stroke& stroke : strokes) {
-                float along = 0.0f;
-                float d = SegmentDistance(px, py, stroke.ax, stroke.ay, stroke.bx, stroke.by, &along);
-                float halfWidth = stroke.startHalfWidth + (stroke.endHalfWidth - stroke.startHalfWidth) * along;
-                coverage = std::max(coverage, Clamp01(halfWidth + 0.5f - d));
-                nearest = std::min(nearest, d - halfWidth);
-            }
             float r = std::sqrt(px * px + py * py);
-            float glow = 0.30f * std::exp(-std::max(0.0f, nearest) / 2.2f);
-            float core = r < 5.0f ? 0.35f * (1.0f - r / 5.0f) : 0.0f;
-            Colour colour = Colour{0.93f, 0.97f, 1.0f} * coverage + Colour{0.55f, 0.75f, 1.0f} * (glow * (1.0f - coverage)) +
-                            Colour{0.8f, 0.9f, 1.0f} * core;
+            float angle = std::atan2(py, px) + 0.26f;  // the arms a little off the axes
+            // Distance from the nearest of six arms through the centre.
+            float sector = std::fmod(std::fabs(angle), 3.14159265f / 3.0f) - 3.14159265f / 6.0f;
+            float armDistance = r * std::fabs(std::sin(3.14159265f / 6.0f - std::fabs(sector)));
+            float arms = std::exp(-armDistance * armDistance / (2.0f * 2.0f * 2.0f)) * std::exp(-r / 7.5f);
+            float core = std::exp(-r * r / (2.0f * 3.4f * 3.4f));
+            float halo = std::exp(-r * r / (2.0f * 8.5f * 8.5f)) * (1.0f + 0.3f * std::cos(6.0f * angle));
+            float glow = std::exp(-r / 14.0f);
+            Colour colour = coreColour * core + haloColour * (0.24f * halo + 0.16f * arms + 0.05f * glow);
+            // Nothing below a level that rounds to zero, so the far fall-off
+            // ends cleanly instead of in JPEG noise.
+            colour = Colour{std::max(0.0f, colour.r - 0.006f), std::max(0.0f, colour.g - 0.006f),
+                            std::max(0.0f, colour.b - 0.006f)};
             // The outer eight pixels, a whole ring of JPEG blocks, stay exactly
             // black: blocks do not bleed into each other at 4:4:4, so no
             // ringing can reach the edge, and the flake is added onto the scene.
