@@ -647,7 +647,8 @@ void PlaySleighBells(Arrangement& a, int bar, int bars, double levelFrom, double
 {
     const int eighths = bars * eighthsPerBar;
     for (int e = 0; e < eighths; ++e) {
-        double level = levelFrom + (levelTo - levelFrom) * e / eighths;
+        // Bells that can be heard over the tune, not just felt.
+        double level = 1.4 * (levelFrom + (levelTo - levelFrom) * e / eighths);
         double accent = e % 2 == 1 ? 1.0 : 0.6;
         double pan = e % 2 == 1 ? 0.45 : 0.3;
         AddSleighBells(a.dry, Humanise(a, FrameAt(bar, e)), level * accent, pan, a.random);

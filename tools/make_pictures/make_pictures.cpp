@@ -705,7 +705,12 @@ void PaintAuroraArch(Image& image)
                 continue;
             float feet = SmoothStep(14.0f, 32.0f, angle) * (1.0f - SmoothStep(148.0f, 166.0f, angle));
             float d = (r - archRadius) / archHalfWidth;  // -1..1 across the band
-            float rays = 0.84f + 0.16f * Fbm(angle * 1.7f, 0.5f, 301, 3);
+            // Streaks along the band and a fainter seam through its middle:
+            // the reflection slides over them as the year swings, which is
+            // what makes the numerals read as polished metal.
+            float rays = 0.70f + 0.30f * SmoothStep(0.25f, 0.75f, Fbm(angle * 2.6f, 0.5f, 301, 3));
+            float seam = (r - 0.4865f) / 0.0024f;
+            rays *= 1.0f - 0.4f * std::exp(-seam * seam);
             float band = 1.0f - SmoothStep(0.9f, 1.3f, std::fabs(d));
             // Above the band (outwards) the rays rise and turn violet.
             float above = r > archRadius ? std::exp(-(r - archRadius - archHalfWidth) / 0.05f) : 0.0f;
@@ -817,10 +822,10 @@ Image PaintSnowFlake()
             float sector = std::fmod(std::fabs(angle), 3.14159265f / 3.0f) - 3.14159265f / 6.0f;
             float armDistance = r * std::fabs(std::sin(3.14159265f / 6.0f - std::fabs(sector)));
             float arms = std::exp(-armDistance * armDistance / (2.0f * 2.0f * 2.0f)) * std::exp(-r / 7.5f);
-            float core = std::exp(-r * r / (2.0f * 3.4f * 3.4f));
+            float core = std::exp(-r * r / (2.0f * 4.2f * 4.2f));
             float halo = std::exp(-r * r / (2.0f * 8.5f * 8.5f)) * (1.0f + 0.3f * std::cos(6.0f * angle));
             float glow = std::exp(-r / 14.0f);
-            Colour colour = coreColour * core + haloColour * (0.24f * halo + 0.16f * arms + 0.05f * glow);
+            Colour colour = coreColour * core + haloColour * (0.28f * halo + 0.16f * arms + 0.05f * glow);
             // Nothing below a level that rounds to zero, so the far fall-off
             // ends cleanly instead of in JPEG noise.
             colour = Colour{std::max(0.0f, colour.r - 0.006f), std::max(0.0f, colour.g - 0.006f),
