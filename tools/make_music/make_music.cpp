@@ -736,11 +736,11 @@ Arrangement Arrange()
     PlayArpeggio(a, 0, std::vector<ChordName>(intro.begin(), intro.end() - 1), 0, 2, 0.085, 0.35);
     PlaySleighBells(a, 4, 2, 0.03, 0.06);
 
-    PlayPass(a, 6, 0, PassStyle{LeadCelesta, 0.30, LeadCelesta, 0.0, 0.06, 0.0},
+    PlayPass(a, 6, 0, PassStyle{LeadCelesta, 0.24, LeadCelesta, 0.0, 0.06, 0.0},
              Backing{0.14, 0.13, BassWholeBars, 0.0, 0.0, 0.0});
 
     AddChime(a.dry, FrameAt(18, 0), MidiToHz(65), 0.07, 0.0);
-    PlayPass(a, 18, 0, PassStyle{LeadFlute, 0.17, LeadCelesta, 0.16, 0.0, 0.0},
+    PlayPass(a, 18, 0, PassStyle{LeadFlute, 0.20, LeadCelesta, 0.13, 0.0, 0.0},
              Backing{0.16, 0.16, BassRootFifth, 0.10, 0.13, 0.0});
 
     const std::vector<ChordName> interlude = {ChordBflat, ChordBflat, ChordF, ChordF,
@@ -754,8 +754,8 @@ Arrangement Arrange()
              Backing{0.08, 0.0, BassWholeBars, 0.0, 0.0, 0.0});
 
     AddChime(a.dry, FrameAt(46, 0), MidiToHz(77), 0.08, 0.2);
-    PlayPass(a, 46, 0, PassStyle{LeadStrings, 0.20, LeadCelesta, 0.15, 0.06, 0.07},
-             Backing{0.18, 0.18, BassRootFifth, 0.13, 0.16, 0.05});
+    PlayPass(a, 46, 0, PassStyle{LeadStrings, 0.36, LeadCelesta, 0.15, 0.06, 0.09},
+             Backing{0.22, 0.18, BassRootFifth, 0.13, 0.16, 0.05});
 
     const std::vector<ChordName> intoG = {ChordBflat, ChordBflat, ChordGm7, ChordGm7,
                                           ChordC7, ChordC7, ChordD7, ChordD7};
@@ -766,8 +766,8 @@ Arrangement Arrange()
     PlaySleighBells(a, 60, 2, 0.08, 0.16);
 
     AddChime(a.dry, FrameAt(62, 0), MidiToHz(79), 0.09, 0.0);
-    PlayPass(a, 62, inG, PassStyle{LeadStrings, 0.21, LeadFlute, 0.11, 0.07, 0.08},
-             Backing{0.19, 0.19, BassRootFifth, 0.16, 0.17, 0.06});
+    PlayPass(a, 62, inG, PassStyle{LeadStrings, 0.38, LeadFlute, 0.13, 0.07, 0.09},
+             Backing{0.23, 0.19, BassRootFifth, 0.16, 0.17, 0.06});
 
     PlayPass(a, 74, inG, PassStyle{LeadCelesta, 0.17, LeadFlute, 0.05, 0.03, 0.0},
              Backing{0.09, 0.07, BassWholeBars, 0.0, 0.0, 0.0});
