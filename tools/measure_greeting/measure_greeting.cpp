@@ -4,6 +4,7 @@
 // light and verse colour:
 //   - the contrast of the verse letters against the picture behind them over
 //     the colour cycle, and whether every line stays inside the window;
+//   - how large the snow flakes' bright part shows on screen;
 //   - the year's brightness over the sky behind it (rendered off-screen);
 //   - the music's length, loudness, true peak, loudness range, low-frequency
 //     share and loop seam.
@@ -233,6 +234,74 @@ void MeasureVerse(const Picture& picture)
                     std::strlen(text), shapes[k].inkRight - shapes[k].inkLeft, Median(lineContrasts[k]),
                     share(lineContrasts[k], 4.5), 100.0 * framesOutside[k] / frames, overshoot[k]);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The snow: how large the flakes' bright part shows on screen.
+
+// The flake's extent along its middle row and column where it is at least
+// `level` of its brightest, as a share of the picture's side.
+double FlakeExtent(const Picture& flake, double level)
+{
+    std::vector<double> map = LuminanceMap(flake);
+    double top = *std::max_element(map.begin(), map.end());
+    int lowest = flake.width, highest = -1;
+    for (int i = 0; i < flake.width; ++i) {
+        bool bright = map[static_cast<size_t>(flake.height / 2) * flake.width + i] >= level * top ||
+                      map[static_cast<size_t>(i) * flake.width + flake.width / 2] >= level * top;
+        if (bright) {
+            lowest = std::min(lowest, i);
+            highest = std::max(highest, i);
+        }
+    }
+    return highest < 0 ? 0.0 : (highest - lowest + 1.0) / flake.width;
+}
+
+void MeasureSnow(const Picture& flake)
+{
+    double core = FlakeExtent(flake, 0.5), reach = FlakeExtent(flake, 0.1);
+    // The snowfall as it runs: 512 flakes, heights -40..39 and depths 0..-63
+    // drawn at random (here from a fixed generator), falling 0.1 a frame,
+    // swaying with a shared phase; each a 2 x 2 square in eye space.
+    struct Flake { double x, y, z; };
+    std::vector<Flake> flakes(512);
+    unsigned state = 12345u;
+    auto next = [&state] { state = state * 1103515245u + 12345u; return static_cast<int>((state >> 16) & 0x7fff); };
+    for (Flake& f : flakes) {
+        f.y = next() % 80 - 40.0;
+        f.z = -(next() % 64);
+    }
+    const double halfHeight = tanHalfFov, halfWidth = tanHalfFov * viewWidth / viewHeight;
+    double swayPhase = -65535.0;
+    std::vector<double> visibleCounts, coreSizes;
+    long framesWithGiant = 0;
+    const int frames = 4000;
+    for (int frame = 0; frame < frames; ++frame) {
+        int visible = 0;
+        double largest = 0.0;
+        for (size_t i = 0; i < flakes.size(); ++i) {
+            Flake& f = flakes[i];
+            f.y -= 0.1;
+            if (f.y <= -40.0) f.y = 40.0;
+            f.x = 24.0 * std::sin(swayPhase * i / 131072.0);
+            double depth = -f.z;
+            if (depth < 0.1) continue;  // in front of the near plane
+            if (std::fabs(f.x) - 1.0 > halfWidth * depth || std::fabs(f.y) - 1.0 > halfHeight * depth) continue;
+            double side = 2.0 / depth * viewHeight / (2.0 * tanHalfFov);  // the square's side, pixels
+            ++visible;
+            coreSizes.push_back(side * core);
+            largest = std::max(largest, side * reach);
+        }
+        swayPhase += 2.0;
+        visibleCounts.push_back(visible);
+        if (largest > 200.0) ++framesWithGiant;
+    }
+    std::sort(coreSizes.begin(), coreSizes.end());
+    std::printf("Snow (%d frames of the fall)\n", frames);
+    std::printf("  flake picture: bright core %.0f %% of the square, glow to a tenth %.0f %%\n", 100 * core, 100 * reach);
+    std::printf("  on screen: %.0f flakes; bright core smallest %.1f px, median %.1f px, largest %.0f px;\n",
+                Median(visibleCounts), coreSizes.front(), coreSizes[coreSizes.size() / 2], coreSizes.back());
+    std::printf("  frames with a flake whose glow spans more than 200 px: %.1f %%\n", 100.0 * framesWithGiant / frames);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,6 +599,11 @@ int main(int argc, char** argv)
     }
     std::printf("Picture data/fon.jpg: %d x %d\n", picture.width, picture.height);
     MeasureVerse(picture);
+    Picture flake;
+    if (LoadJpeg("data/snow.jpg", &flake))
+        MeasureSnow(flake);
+    else
+        std::printf("snow: cannot read data/snow.jpg\n");
     MeasureYear(picture, mapsPrefix);
     MeasureMusic("data/Cristmas.ogg");
     return 0;
