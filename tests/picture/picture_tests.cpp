@@ -465,6 +465,7 @@ TEST(PixelBitmap, RefusesBadSizesAndNullsAreHarmless)
 // ---------------------------------------------------------------------------
 // The pictures the scene loads from data/.
 
+// Power-of-two sides, so the texture is built from it without rescaling.
 TEST(ScenePictures, BackgroundDecodesAtItsSize)
 {
     PictureHandle picture = PlatformLoadPicture(SOLVINTER_SOURCE_DIR "/data/fon.jpg");
@@ -473,7 +474,7 @@ TEST(ScenePictures, BackgroundDecodesAtItsSize)
     int height = 0;
     PlatformPictureSize(picture, &width, &height);
     EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
+    EXPECT_EQ(height, 1024);
     PlatformReleasePicture(picture);
 }
 

@@ -4,24 +4,35 @@
 //
 // Usage: make_music <output.ogg>
 //
-// The piece is exactly 40 bars of 2/4 at 100 quarter notes a minute. Every
-// note, echo and reverb tail that runs past the end is wrapped around onto the
-// beginning, so the last frame flows into the first when the player loops.
-// Nothing depends on the clock or on rand(): reruns give identical bytes.
+// The piece is exactly 92 bars of 2/4 at about 88 quarter notes a minute
+// (2 min 5 s): an intro, six passes of the song with the second couplet
+// repeated as it is sung, two interludes and an outro that leads back into
+// the intro. The passes differ in lead voice (celesta, flute, piano,
+// strings) and in level, and the last two are a tone higher.
+// Every note, echo and reverb tail that runs past the end is wrapped around
+// onto the beginning, and every filter and the limiter run over the loop
+// twice, so the last frame flows into the first when the player loops.
+// The master is set to -16 LUFS with its true peak under -1 dBTP, checked
+// on the encoded file. Nothing depends on the clock or on rand(): reruns give
+// identical bytes.
+#include "audio_measures.h"
 #include "vorbis_writer.h"
+
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr long framesPerEighth = 13230;  // 0.3 s: a quarter note is 0.6 s
+constexpr long framesPerEighth = 15000;  // 0.34 s: a quarter note is 0.68 s
 constexpr int eighthsPerBar = 4;         // 2/4 time
-constexpr int barCount = 40;
+constexpr int barCount = 92;
 constexpr long loopFrames = framesPerEighth * eighthsPerBar * barCount;
 constexpr double twoPi = 6.283185307179586;
 
@@ -135,6 +146,13 @@ const Partial celestaPartials[] = {
     {1.0, 1.0, 1.5}, {2.0, 0.16, 0.8}, {3.0, 0.06, 0.45}, {4.07, 0.10, 0.14}, {5.43, 0.04, 0.08},
 };
 
+// Piano: slightly stretched string partials (inharmonicity), the upper ones
+// dying away first.
+const Partial pianoPartials[] = {
+    {1.0, 1.0, 2.2},   {2.001, 0.45, 1.4}, {3.004, 0.28, 0.9},  {4.008, 0.16, 0.6},
+    {5.013, 0.09, 0.4}, {6.02, 0.05, 0.3},  {7.03, 0.025, 0.22},
+};
+
 // Glockenspiel: the partials of a free bar, 1 : 2.76 : 5.40 : 8.93.
 const Partial glockenspielPartials[] = {
     {1.0, 1.0, 1.3}, {2.76, 0.45, 0.45}, {5.40, 0.22, 0.2}, {8.93, 0.08, 0.1},
@@ -212,22 +230,41 @@ double PolyBlep(double phase, double step)
     return 0.0;
 }
 
-// A soft pad note: three slightly detuned saws spread across the stereo
-// field, low-passed, with a slow swell in and a long release.
-void AddPadNote(Stereo& out, long start, long length, double hz, double velocity,
-                uint32_t& random)
+struct EnsembleVoice {
+    double attackSeconds, releaseSeconds;
+    double cutoffRatio, cutoffCap;  // low-pass at min(cap, ratio x pitch)
+    double vibratoDepth;            // relative pitch swing at 5.3 Hz
+    double spread;                  // pan of the outer saws
+};
+
+// The soft pad: a slow swell, a long release, dark.
+const EnsembleVoice padVoice{0.45, 0.9, 4.0, 1500.0, 0.0, 0.75};
+// A string section playing the tune: quicker, brighter, with vibrato.
+const EnsembleVoice stringVoice{0.09, 0.35, 6.0, 5000.0, 0.0035, 0.5};
+
+// One note of three slightly detuned saws spread across the stereo field,
+// low-passed, shaped by the voice's swell and release.
+void AddEnsembleNote(Stereo& out, long start, long length, double hz, double velocity, double pan,
+                     const EnsembleVoice& voiceShape, uint32_t& random)
 {
     const double detuneCents[3] = {-7.0, 0.0, 7.0};
-    const double pans[3] = {-0.75, 0.0, 0.75};
-    const long attackFrames = static_cast<long>(0.45 * sampleRate);
-    const long releaseFrames = static_cast<long>(0.9 * sampleRate);
+    const double pans[3] = {-voiceShape.spread, 0.0, voiceShape.spread};
+    const long attackFrames = static_cast<long>(voiceShape.attackSeconds * sampleRate);
+    const long releaseFrames = static_cast<long>(voiceShape.releaseSeconds * sampleRate);
     for (int voice = 0; voice < 3; ++voice) {
-        double step = hz * std::pow(2.0, detuneCents[voice] / 1200.0) / sampleRate;
+        double baseStep = hz * std::pow(2.0, detuneCents[voice] / 1200.0) / sampleRate;
         double phase = RandomUnit(random);
-        Svf filter = MakeSvf(std::min(1500.0, hz * 4.0), 0.6);
+        double vibratoPhase = RandomUnit(random) * twoPi;
+        Svf filter = MakeSvf(std::min(voiceShape.cutoffCap, hz * voiceShape.cutoffRatio), 0.6);
         double gainLeft, gainRight;
-        PanGains(pans[voice], gainLeft, gainRight);
+        PanGains(std::max(-1.0, std::min(1.0, pans[voice] + pan)), gainLeft, gainRight);
         for (long n = 0; n < length + releaseFrames; ++n) {
+            double step = baseStep;
+            if (voiceShape.vibratoDepth > 0.0) {
+                double fadeIn = SmoothStep((n - 0.15 * sampleRate) / (0.4 * sampleRate));
+                step *= 1.0 + voiceShape.vibratoDepth * fadeIn *
+                                  std::sin(vibratoPhase + twoPi * 5.3 * n / sampleRate);
+            }
             double saw = 2.0 * phase - 1.0 - PolyBlep(phase, step);
             phase += step;
             if (phase >= 1.0) phase -= 1.0;
@@ -241,21 +278,53 @@ void AddPadNote(Stereo& out, long start, long length, double hz, double velocity
     }
 }
 
-// A round plucked bass: sine with a little second and third harmonic.
+// A plucked bass that supports rather than booms: the fundamental with
+// strong upper harmonics, so that it is heard on small speakers too, and a
+// quick decay.
 void AddBassNote(Stereo& out, long start, long length, double hz, double velocity)
 {
     Phasor first = MakePhasor(hz, 0.0), second = MakePhasor(2.0 * hz, 0.0),
-           third = MakePhasor(3.0 * hz, 0.0);
+           third = MakePhasor(3.0 * hz, 0.0), fourth = MakePhasor(4.0 * hz, 0.0);
     const long attackFrames = 300;
     const long releaseFrames = static_cast<long>(0.09 * sampleRate);
-    const double decay = std::exp(-1.0 / (1.1 * sampleRate));
+    const double decay = std::exp(-1.0 / (0.7 * sampleRate));
     double level = velocity;
     for (long n = 0; n < length + releaseFrames; ++n) {
-        double value = NextSine(first) + 0.28 * NextSine(second) + 0.07 * NextSine(third);
+        double value = 0.8 * NextSine(first) + 0.55 * NextSine(second) + 0.3 * NextSine(third) +
+                       0.12 * NextSine(fourth);
         double envelope = level * SmoothStep(static_cast<double>(n) / attackFrames);
         if (n >= length) envelope *= 1.0 - SmoothStep(static_cast<double>(n - length) / releaseFrames);
         level *= decay;
         AddFrame(out, start + n, value * envelope, value * envelope);
+    }
+}
+
+// A flute: a nearly pure tone with a little second and third harmonic,
+// breath noise that is strongest in the attack, and vibrato once the note
+// has settled.
+void AddFluteNote(Stereo& out, long start, long length, double hz, double velocity, double pan,
+                  uint32_t& random)
+{
+    double gainLeft, gainRight;
+    PanGains(pan, gainLeft, gainRight);
+    const long attackFrames = static_cast<long>(0.045 * sampleRate);
+    const long releaseFrames = static_cast<long>(0.12 * sampleRate);
+    Svf breath = MakeSvf(std::min(9000.0, hz * 2.5), 1.4);
+    double phase = 0.0;
+    double vibratoPhase = RandomUnit(random) * twoPi;
+    for (long n = 0; n < length + releaseFrames; ++n) {
+        double t = static_cast<double>(n) / sampleRate;
+        double vibrato = 1.0 + 0.004 * SmoothStep((t - 0.12) / 0.3) * std::sin(vibratoPhase + twoPi * 5.1 * t);
+        phase += hz * vibrato / sampleRate;
+        if (phase >= 1.0) phase -= 1.0;
+        double tone = std::sin(twoPi * phase) + 0.22 * std::sin(2.0 * twoPi * phase) +
+                      0.07 * std::sin(3.0 * twoPi * phase);
+        double low, band;
+        RunSvf(breath, 2.0 * RandomUnit(random) - 1.0, low, band);
+        double envelope = SmoothStep(static_cast<double>(n) / attackFrames);
+        if (n >= length) envelope *= 1.0 - SmoothStep(static_cast<double>(n - length) / releaseFrames);
+        double value = velocity * envelope * (tone + band * (0.12 + 0.6 * std::exp(-t / 0.05)));
+        AddFrame(out, start + n, value * gainLeft, value * gainRight);
     }
 }
 
@@ -375,13 +444,13 @@ Stereo Reverb(const Stereo& in, double roomFeedback, double damping)
 }
 
 // ---------------------------------------------------------------------------
-// The score, in F major.
+// The score, in F major, the last two passes in G.
 
-enum ChordName { ChordF, ChordBflat, ChordGm7, ChordC7, ChordC, ChordDm };
+enum ChordName { ChordF, ChordBflat, ChordGm7, ChordC7, ChordC, ChordDm, ChordD7, ChordG };
 
 struct Chord {
     int root;          // bass note, MIDI, in the octave 36..47
-    int tones[4];      // pad voicing around F3..F4; 0 = unused
+    int tones[4];      // pad voicing around F3..G4; 0 = unused
 };
 
 const Chord chords[] = {
@@ -391,18 +460,21 @@ const Chord chords[] = {
     {36, {55, 58, 64, 0}},   // C7: G3 Bb3 E4
     {36, {55, 60, 64, 0}},   // C:  G3 C4 E4
     {38, {57, 62, 65, 0}},   // Dm: A3 D4 F4
+    {38, {54, 57, 60, 66}},  // D7: F#3 A3 C4 F#4
+    {43, {59, 62, 67, 0}},   // G:  B3 D4 G4
 };
 
-bool ChordHas(ChordName chord, int midi)
+// A chord transposed by `key` semitones keeps its shape.
+bool ChordHas(ChordName chord, int key, int midi)
 {
     for (int tone : chords[chord].tones) {
-        if (tone != 0 && (midi - tone) % 12 == 0) return true;
+        if (tone != 0 && (midi - tone - key) % 12 == 0) return true;
     }
     return false;
 }
 
 struct TuneNote {
-    int eighth;   // from the downbeat of the tune's first full bar; -1 is the upbeat
+    int eighth;   // from the downbeat of the pass's first bar; -1 is the upbeat
     int midi;
     int eighths;  // length
 };
@@ -421,19 +493,32 @@ const TuneNote tune[] = {
     {28, 77, 3},
 };
 
-// One chord a quarter note for the tune's eight bars.
-const ChordName tuneChords[16] = {
-    ChordF, ChordF, ChordF, ChordF, ChordGm7, ChordC7, ChordC, ChordC,
-    ChordBflat, ChordBflat, ChordF, ChordF, ChordGm7, ChordC7, ChordF, ChordF,
-};
-const ChordName introChords[8] = {
-    ChordF, ChordF, ChordBflat, ChordBflat, ChordDm, ChordGm7, ChordC7, ChordC7,
-};
-const ChordName interludeChords[8] = {
-    ChordBflat, ChordBflat, ChordF, ChordF, ChordGm7, ChordGm7, ChordC7, ChordC7,
-};
+// A pass as the song is sung: the tune, then its second couplet again from
+// its upbeat (eighth 15), 12 bars in all.
+std::vector<TuneNote> SungTune()
+{
+    std::vector<TuneNote> notes(std::begin(tune), std::end(tune));
+    for (const TuneNote& note : tune) {
+        if (note.eighth >= 15) notes.push_back({note.eighth + 16, note.midi, note.eighths});
+    }
+    return notes;
+}
 
-enum TuneStyle { TuneCelesta, TuneBells, TuneHarmonised, TuneQuiet };
+constexpr int passBars = 12;
+constexpr int passQuarters = 2 * passBars;
+
+// One chord a quarter note for a pass: the tune's eight bars, then the
+// couplet's four again.
+std::vector<ChordName> PassChords()
+{
+    const ChordName tuneChords[16] = {
+        ChordF, ChordF, ChordF, ChordF, ChordGm7, ChordC7, ChordC, ChordC,
+        ChordBflat, ChordBflat, ChordF, ChordF, ChordGm7, ChordC7, ChordF, ChordF,
+    };
+    std::vector<ChordName> quarters(std::begin(tuneChords), std::end(tuneChords));
+    quarters.insert(quarters.end(), tuneChords + 8, tuneChords + 16);
+    return quarters;
+}
 
 struct Arrangement {
     Stereo dry;
@@ -452,62 +537,82 @@ long Humanise(Arrangement& a, long frame)
     return frame + static_cast<long>((RandomUnit(a.random) - 0.5) * 0.006 * sampleRate);
 }
 
-ChordName ChordAtEighth(const ChordName* quarterChords, int eighth)
-{
-    return quarterChords[std::max(0, eighth) / 2];
-}
-
 // A second voice: the highest chord tone at least a minor third below the melody.
-int HarmonyBelow(int melody, ChordName chord)
+int HarmonyBelow(int melody, ChordName chord, int key)
 {
     for (int midi = melody - 3; midi > melody - 10; --midi) {
-        if (ChordHas(chord, midi)) return midi;
+        if (ChordHas(chord, key, midi)) return midi;
     }
     return melody - 5;
 }
 
-void PlayTune(Arrangement& a, int bar, TuneStyle style)
+enum LeadVoice { LeadCelesta, LeadFlute, LeadPiano, LeadStrings };
+
+struct PassStyle {
+    LeadVoice lead;
+    double level;         // of the lead
+    LeadVoice second;     // the harmony voice below the lead
+    double secondLevel;   // 0: none
+    double glockenspiel;  // the tune an octave up, into the echo; 0: none
+    double fluteDouble;   // a flute an octave over a string lead; 0: none
+};
+
+// Plays one note of a lead or harmony voice.
+void PlayVoice(Arrangement& a, LeadVoice voice, long start, int eighths, int midi, double level, double pan)
 {
-    for (const TuneNote& note : tune) {
+    double hz = MidiToHz(midi);
+    long length = FrameAt(0, eighths) - 900;
+    double ring = eighths * 0.34 + 0.35;
+    switch (voice) {
+    case LeadCelesta:
+        AddStruckBar(a.dry, start, hz, level, pan, celestaPartials, ring);
+        break;
+    case LeadFlute:
+        AddFluteNote(a.dry, start, length, hz, level, pan, a.random);
+        break;
+    case LeadPiano:
+        AddStruckBar(a.dry, start, hz, level, pan, pianoPartials, ring + 0.2);
+        break;
+    case LeadStrings:
+        AddEnsembleNote(a.dry, start, length + 1500, hz, level, pan, stringVoice, a.random);
+        break;
+    }
+}
+
+void PlayTune(Arrangement& a, int bar, int key, const PassStyle& style)
+{
+    std::vector<ChordName> quarters = PassChords();
+    for (const TuneNote& note : SungTune()) {
         long start = Humanise(a, FrameAt(bar, note.eighth));
-        double accent = note.eighth % 2 == 0 ? 1.0 : 0.82;
-        double ring = note.eighths * 0.3 + 0.35;
-        switch (style) {
-        case TuneCelesta:
-            AddStruckBar(a.dry, start, MidiToHz(note.midi), 0.30 * accent, -0.1, celestaPartials, ring);
-            break;
-        case TuneBells:
-            AddStruckBar(a.dry, start, MidiToHz(note.midi), 0.26 * accent, -0.15, celestaPartials, ring);
-            AddStruckBar(a.echoSend, start, MidiToHz(note.midi + 12), 0.10 * accent, 0.3,
-                         glockenspielPartials, ring * 0.7);
-            break;
-        case TuneHarmonised: {
-            int harmony = HarmonyBelow(note.midi, ChordAtEighth(tuneChords, note.eighth));
-            AddStruckBar(a.dry, start, MidiToHz(note.midi), 0.27 * accent, -0.1, celestaPartials, ring);
-            AddStruckBar(a.dry, start, MidiToHz(harmony), 0.15 * accent, 0.35, celestaPartials, ring);
-            AddStruckBar(a.echoSend, start, MidiToHz(note.midi + 12), 0.07 * accent, 0.25,
-                         glockenspielPartials, ring * 0.7);
-            break;
+        double accent = note.eighth % 2 == 0 ? 1.0 : 0.84;
+        int midi = note.midi + key;
+        PlayVoice(a, style.lead, start, note.eighths, midi, style.level * accent, -0.1);
+        if (style.secondLevel > 0.0) {
+            ChordName chord = quarters[std::max(0, note.eighth) / 2];
+            PlayVoice(a, style.second, start, note.eighths, HarmonyBelow(midi, chord, key),
+                      style.secondLevel * accent, 0.35);
         }
-        case TuneQuiet:
-            AddStruckBar(a.dry, start, MidiToHz(note.midi), 0.22 * accent, 0.0, celestaPartials, ring);
-            AddStruckBar(a.echoSend, start, MidiToHz(note.midi), 0.05 * accent, 0.0, celestaPartials, ring);
-            break;
-        }
+        if (style.glockenspiel > 0.0)
+            AddStruckBar(a.echoSend, start, MidiToHz(midi + 12), style.glockenspiel * accent, 0.3,
+                         glockenspielPartials, note.eighths * 0.24 + 0.2);
+        if (style.fluteDouble > 0.0)
+            AddFluteNote(a.dry, start, FrameAt(0, note.eighths) - 900, MidiToHz(midi + 12),
+                         style.fluteDouble * accent, -0.35, a.random);
     }
 }
 
 // Pad chords, one chord per quarter; a chord held over several quarters is
 // one long note.
-void PlayPad(Arrangement& a, int bar, const ChordName* quarterChords, int quarters, double level)
+void PlayPad(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key, double level)
 {
-    int first = 0;
-    for (int q = 1; q <= quarters; ++q) {
-        if (q < quarters && quarterChords[q] == quarterChords[first]) continue;
-        long start = FrameAt(bar, first * 2);
-        long length = FrameAt(bar, q * 2) - start;
+    size_t first = 0;
+    for (size_t q = 1; q <= quarterChords.size(); ++q) {
+        if (q < quarterChords.size() && quarterChords[q] == quarterChords[first]) continue;
+        long start = FrameAt(bar, first * 2.0);
+        long length = FrameAt(bar, q * 2.0) - start;
         for (int tone : chords[quarterChords[first]].tones) {
-            if (tone != 0) AddPadNote(a.dry, start, length, MidiToHz(tone), level, a.random);
+            if (tone != 0)
+                AddEnsembleNote(a.dry, start, length, MidiToHz(tone + key), level, 0.0, padVoice, a.random);
         }
         first = q;
     }
@@ -515,24 +620,24 @@ void PlayPad(Arrangement& a, int bar, const ChordName* quarterChords, int quarte
 
 enum BassPattern { BassWholeBars, BassRootFifth };
 
-void PlayBass(Arrangement& a, int bar, const ChordName* quarterChords, int quarters,
+void PlayBass(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key,
               BassPattern pattern, double level)
 {
-    for (int q = 0; q < quarters; ++q) {
+    for (size_t q = 0; q < quarterChords.size(); ++q) {
         const Chord& chord = chords[quarterChords[q]];
         bool newChord = q == 0 || quarterChords[q] != quarterChords[q - 1];
-        int midi = chord.root;
+        int midi = chord.root + key;
         if (pattern == BassWholeBars) {
             if (!newChord && q % 2 == 1) continue;
-            bool holdsBar = q % 2 == 0 && q + 1 < quarters && quarterChords[q + 1] == quarterChords[q];
-            long start = Humanise(a, FrameAt(bar, q * 2));
-            AddBassNote(a.dry, start, FrameAt(0, holdsBar ? 3.85 : 1.85), MidiToHz(midi), level);
+            bool holdsBar = q % 2 == 0 && q + 1 < quarterChords.size() && quarterChords[q + 1] == quarterChords[q];
+            long start = Humanise(a, FrameAt(bar, q * 2.0));
+            AddBassNote(a.dry, start, FrameAt(0, holdsBar ? 3.6 : 1.7), MidiToHz(midi), level);
             continue;
         }
         // On the second beat of a held chord the bass steps to the fifth.
-        if (!newChord && q % 2 == 1) midi = midi + 7 > 47 ? midi - 5 : midi + 7;
-        long start = Humanise(a, FrameAt(bar, q * 2));
-        AddBassNote(a.dry, start, FrameAt(0, 1.6), MidiToHz(midi), q % 2 == 0 ? level : level * 0.8);
+        if (!newChord && q % 2 == 1) midi = midi + 7 > 49 ? midi - 5 : midi + 7;
+        long start = Humanise(a, FrameAt(bar, q * 2.0));
+        AddBassNote(a.dry, start, FrameAt(0, 1.5), MidiToHz(midi), q % 2 == 0 ? level : level * 0.8);
     }
 }
 
@@ -542,7 +647,8 @@ void PlaySleighBells(Arrangement& a, int bar, int bars, double levelFrom, double
 {
     const int eighths = bars * eighthsPerBar;
     for (int e = 0; e < eighths; ++e) {
-        double level = levelFrom + (levelTo - levelFrom) * e / eighths;
+        // Bells that can be heard over the tune, not just felt.
+        double level = 1.4 * (levelFrom + (levelTo - levelFrom) * e / eighths);
         double accent = e % 2 == 1 ? 1.0 : 0.6;
         double pan = e % 2 == 1 ? 0.45 : 0.3;
         AddSleighBells(a.dry, Humanise(a, FrameAt(bar, e)), level * accent, pan, a.random);
@@ -551,16 +657,16 @@ void PlaySleighBells(Arrangement& a, int bar, int bars, double levelFrom, double
 
 // Celesta arpeggios up each quarter's chord, two octaves above the pad,
 // `notes` to a quarter.
-void PlayArpeggio(Arrangement& a, int bar, const ChordName* quarterChords, int quarters,
+void PlayArpeggio(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key,
                   int notes, double level, double pan)
 {
-    for (int q = 0; q < quarters; ++q) {
+    for (size_t q = 0; q < quarterChords.size(); ++q) {
         const Chord& chord = chords[quarterChords[q]];
         int toneCount = chord.tones[3] != 0 ? 4 : 3;
         for (int i = 0; i < notes; ++i) {
-            int midi = chord.tones[i % toneCount] + 12 * (1 + i / toneCount) + 12;
+            int midi = chord.tones[i % toneCount] + 12 * (1 + i / toneCount) + 12 + key;
             if (midi > 91) midi -= 12;
-            double eighth = q * 2 + i * 2.0 / notes;
+            double eighth = q * 2.0 + i * 2.0 / notes;
             long start = Humanise(a, FrameAt(bar, eighth));
             double accent = i == 0 ? 1.0 : 0.8;
             AddStruckBar(a.echoSend, start, MidiToHz(midi), level * accent, pan, celestaPartials, 0.5);
@@ -569,8 +675,8 @@ void PlayArpeggio(Arrangement& a, int bar, const ChordName* quarterChords, int q
     }
 }
 
-// The bridge: the tune's second half on glockenspiel over arpeggios.
-void PlayInterludeMelody(Arrangement& a, int bar)
+// An interlude: the couplet's melody on glockenspiel over arpeggios.
+void PlayInterludeMelody(Arrangement& a, int bar, double level)
 {
     const TuneNote bridge[] = {
         {0, 86, 1}, {1, 86, 1}, {2, 82, 1}, {3, 82, 1},
@@ -581,61 +687,102 @@ void PlayInterludeMelody(Arrangement& a, int bar)
     for (const TuneNote& note : bridge) {
         long start = Humanise(a, FrameAt(bar, note.eighth));
         double accent = note.eighth % 2 == 0 ? 1.0 : 0.85;
-        AddStruckBar(a.dry, start, MidiToHz(note.midi), 0.16 * accent, 0.2, glockenspielPartials,
+        AddStruckBar(a.dry, start, MidiToHz(note.midi), level * accent, 0.2, glockenspielPartials,
                      note.eighths * 0.3 + 0.3);
-        AddStruckBar(a.echoSend, start, MidiToHz(note.midi), 0.08 * accent, 0.2,
+        AddStruckBar(a.echoSend, start, MidiToHz(note.midi), 0.5 * level * accent, 0.2,
                      glockenspielPartials, note.eighths * 0.3 + 0.3);
     }
 }
 
-// Intro 4 bars, the tune four times with a 4-bar bridge before the third.
+// The accompaniment of one pass.
+struct Backing {
+    double pad, bass;
+    BassPattern bassPattern;
+    double bellsFrom, bellsTo;  // 0: no sleigh bells
+    double arpeggio;            // 0: none
+};
+
+void PlayPass(Arrangement& a, int bar, int key, const PassStyle& style, const Backing& backing)
+{
+    std::vector<ChordName> quarters = PassChords();
+    PlayTune(a, bar, key, style);
+    PlayPad(a, bar, quarters, key, backing.pad);
+    if (backing.bass > 0.0) PlayBass(a, bar, quarters, key, backing.bassPattern, backing.bass);
+    if (backing.bellsTo > 0.0) PlaySleighBells(a, bar, passBars, backing.bellsFrom, backing.bellsTo);
+    if (backing.arpeggio > 0.0) PlayArpeggio(a, bar, quarters, key, 2, backing.arpeggio, 0.4);
+}
+
+//  bars  0-5   intro: chime, pad, music-box figure
+//        6-17  pass 1: celesta
+//       18-29  pass 2: flute over celesta harmony, sleigh bells
+//       30-33  interlude: glockenspiel
+//       34-45  pass 3: piano alone over the pad, quietly
+//       46-57  pass 4: strings with flute and glockenspiel, fullest in F
+//       58-61  interlude into G
+//       62-73  pass 5: in G, everything
+//       74-85  pass 6: in G, quietly, celesta and flute
+//       86-91  outro: from G back to F's dominant, into the intro
 Arrangement Arrange()
 {
     Arrangement a{MakeStereo(), MakeStereo(), 0x2024F00Du};
+    const int inG = 2;
 
-    // Bars 0-3: intro. A chime, the pad and a music-box figure.
+    const std::vector<ChordName> intro = {ChordF, ChordF, ChordBflat, ChordBflat, ChordF, ChordF,
+                                          ChordDm, ChordGm7, ChordC7, ChordC7, ChordC7, ChordC7};
     AddChime(a.dry, FrameAt(0, 0), MidiToHz(77), 0.10, -0.3);
     AddChime(a.dry, FrameAt(0, 0) + 900, MidiToHz(84), 0.06, 0.35);
-    PlayPad(a, 0, introChords, 8, 0.16);
-    PlayBass(a, 0, introChords, 8, BassWholeBars, 0.22);
-    PlayArpeggio(a, 0, introChords, 7, 2, 0.09, 0.35);
-    PlaySleighBells(a, 0, 4, 0.02, 0.035);
+    PlayPad(a, 0, intro, 0, 0.15);
+    PlayBass(a, 0, intro, 0, BassWholeBars, 0.10);
+    PlayArpeggio(a, 0, std::vector<ChordName>(intro.begin(), intro.end() - 1), 0, 2, 0.085, 0.35);
+    PlaySleighBells(a, 4, 2, 0.03, 0.06);
 
-    // Bars 4-11: the tune on celesta.
-    PlayTune(a, 4, TuneCelesta);
-    PlayPad(a, 4, tuneChords, 16, 0.15);
-    PlayBass(a, 4, tuneChords, 16, BassWholeBars, 0.26);
+    PlayPass(a, 6, 0, PassStyle{LeadCelesta, 0.24, LeadCelesta, 0.0, 0.06, 0.0},
+             Backing{0.14, 0.13, BassWholeBars, 0.0, 0.0, 0.0});
 
-    // Bars 12-19: bells with the glockenspiel an octave up, bass on the beat.
-    AddChime(a.dry, FrameAt(12, 0), MidiToHz(65), 0.07, 0.0);
-    PlayTune(a, 12, TuneBells);
-    PlayPad(a, 12, tuneChords, 16, 0.17);
-    PlayBass(a, 12, tuneChords, 16, BassRootFifth, 0.28);
-    PlaySleighBells(a, 12, 8, 0.04, 0.05);
+    AddChime(a.dry, FrameAt(18, 0), MidiToHz(65), 0.07, 0.0);
+    PlayPass(a, 18, 0, PassStyle{LeadFlute, 0.20, LeadCelesta, 0.13, 0.0, 0.0},
+             Backing{0.16, 0.16, BassRootFifth, 0.10, 0.13, 0.0});
 
-    // Bars 20-23: bridge.
-    PlayInterludeMelody(a, 20);
-    PlayArpeggio(a, 20, interludeChords, 8, 4, 0.055, -0.4);
-    PlayPad(a, 20, interludeChords, 8, 0.16);
-    PlayBass(a, 20, interludeChords, 8, BassWholeBars, 0.24);
-    PlaySleighBells(a, 20, 4, 0.025, 0.045);
+    const std::vector<ChordName> interlude = {ChordBflat, ChordBflat, ChordF, ChordF,
+                                              ChordGm7, ChordGm7, ChordC7, ChordC7};
+    PlayInterludeMelody(a, 30, 0.16);
+    PlayArpeggio(a, 30, interlude, 0, 4, 0.05, -0.4);
+    PlayPad(a, 30, interlude, 0, 0.15);
+    PlayBass(a, 30, interlude, 0, BassWholeBars, 0.12);
 
-    // Bars 24-31: the tune in two voices, fullest.
-    AddChime(a.dry, FrameAt(24, 0), MidiToHz(77), 0.07, 0.2);
-    PlayTune(a, 24, TuneHarmonised);
-    PlayPad(a, 24, tuneChords, 16, 0.18);
-    PlayBass(a, 24, tuneChords, 16, BassRootFifth, 0.29);
-    PlaySleighBells(a, 24, 8, 0.055, 0.05);
+    PlayPass(a, 34, 0, PassStyle{LeadPiano, 0.13, LeadPiano, 0.055, 0.0, 0.0},
+             Backing{0.08, 0.0, BassWholeBars, 0.0, 0.0, 0.0});
 
-    // Bars 32-39: quietly once more, settling back into the intro.
-    PlayTune(a, 32, TuneQuiet);
-    PlayPad(a, 32, tuneChords, 16, 0.15);
-    PlayBass(a, 32, tuneChords, 16, BassWholeBars, 0.24);
-    PlaySleighBells(a, 32, 4, 0.03, 0.012);
+    AddChime(a.dry, FrameAt(46, 0), MidiToHz(77), 0.08, 0.2);
+    PlayPass(a, 46, 0, PassStyle{LeadStrings, 0.36, LeadCelesta, 0.15, 0.06, 0.09},
+             Backing{0.22, 0.18, BassRootFifth, 0.13, 0.16, 0.05});
+
+    const std::vector<ChordName> intoG = {ChordBflat, ChordBflat, ChordGm7, ChordGm7,
+                                          ChordC7, ChordC7, ChordD7, ChordD7};
+    PlayInterludeMelody(a, 58, 0.18);
+    PlayArpeggio(a, 58, intoG, 0, 4, 0.055, -0.4);
+    PlayPad(a, 58, intoG, 0, 0.17);
+    PlayBass(a, 58, intoG, 0, BassWholeBars, 0.15);
+    PlaySleighBells(a, 60, 2, 0.08, 0.16);
+
+    AddChime(a.dry, FrameAt(62, 0), MidiToHz(79), 0.09, 0.0);
+    PlayPass(a, 62, inG, PassStyle{LeadStrings, 0.38, LeadFlute, 0.13, 0.07, 0.09},
+             Backing{0.23, 0.19, BassRootFifth, 0.16, 0.17, 0.06});
+
+    PlayPass(a, 74, inG, PassStyle{LeadCelesta, 0.17, LeadFlute, 0.05, 0.03, 0.0},
+             Backing{0.09, 0.07, BassWholeBars, 0.0, 0.0, 0.0});
+
+    // From G major to G minor, the way back to F.
+    const std::vector<ChordName> outro = {ChordG, ChordG, ChordC, ChordC, ChordGm7, ChordGm7,
+                                          ChordGm7, ChordGm7, ChordC7, ChordC7, ChordC7, ChordC7};
+    AddChime(a.dry, FrameAt(86, 0), MidiToHz(79), 0.07, -0.2);
+    PlayPad(a, 86, outro, 0, 0.13);
+    PlayBass(a, 86, outro, 0, BassWholeBars, 0.09);
+    PlayArpeggio(a, 86, outro, 0, 2, 0.06, -0.3);
+    PlaySleighBells(a, 90, 2, 0.015, 0.03);
     // The last bar leads back into the intro with the tune's own upbeat: the
     // rising sixth C5 -> A5 onto the intro's first arpeggio note.
-    PlaySleighBells(a, 38, 2, 0.012, 0.02);
-    AddStruckBar(a.dry, Humanise(a, FrameAt(39, 3)), MidiToHz(72), 0.16, 0.1, celestaPartials, 0.6);
+    AddStruckBar(a.dry, Humanise(a, FrameAt(91, 3)), MidiToHz(72), 0.16, 0.1, celestaPartials, 0.6);
     return a;
 }
 
@@ -657,19 +804,149 @@ Stereo RenderMusic()
     return mix;
 }
 
-// Scales the peak to -1 dBFS.
-void Normalise(Stereo& music)
+// ---------------------------------------------------------------------------
+// Mastering: tone, loudness and peaks.
+
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+};
+
+// Audio EQ Cookbook (R. Bristow-Johnson) shapes.
+Biquad HighPass(double hz, double q)
 {
-    float peak = 0.0f;
-    for (long i = 0; i < loopFrames; ++i) {
-        peak = std::max(peak, std::max(std::fabs(music.left[i]), std::fabs(music.right[i])));
+    double w = twoPi * hz / sampleRate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+    double a0 = 1.0 + alpha;
+    return Biquad{(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+Biquad Shelf(double hz, double gainDb, bool high)
+{
+    double amp = std::pow(10.0, gainDb / 40.0), w = twoPi * hz / sampleRate, c = std::cos(w);
+    double alpha = std::sin(w) / 2.0 * std::sqrt(2.0), root = 2.0 * std::sqrt(amp) * alpha;
+    double sign = high ? 1.0 : -1.0;
+    double a0 = (amp + 1.0) - sign * (amp - 1.0) * c + root;
+    return Biquad{amp * ((amp + 1.0) + sign * (amp - 1.0) * c + root) / a0,
+                  -2.0 * sign * amp * ((amp - 1.0) + sign * (amp + 1.0) * c) / a0,
+                  amp * ((amp + 1.0) + sign * (amp - 1.0) * c - root) / a0,
+                  2.0 * sign * ((amp - 1.0) - sign * (amp + 1.0) * c) / a0,
+                  ((amp + 1.0) - sign * (amp - 1.0) * c - root) / a0};
+}
+
+// Runs a filter over the loop twice and keeps the second turn, so its state
+// at the start is the one the end leaves.
+void FilterLoop(std::vector<float>& x, const Biquad& f)
+{
+    double z1 = 0.0, z2 = 0.0;
+    for (int turn = 0; turn < 2; ++turn) {
+        for (long i = 0; i < loopFrames; ++i) {
+            double in = x[i];
+            double y = f.b0 * in + z1;
+            z1 = f.b1 * in - f.a1 * y + z2;
+            z2 = f.b2 * in - f.a2 * y;
+            if (turn == 1) x[i] = static_cast<float>(y);
+        }
     }
-    if (peak <= 0.0f) return;
-    float gain = static_cast<float>(std::pow(10.0, -1.0 / 20.0)) / peak;
+}
+
+// A brickwall limiter that looks 3 ms ahead: the gain each frame needs to
+// stay under the ceiling, the lowest within 3 ms either side, released over
+// 80 ms, then smoothed over the same 3 ms window, which can only lower it.
+// The loop wraps round, so the seam is limited like any other place.
+void LimitLoop(Stereo& music, double ceiling)
+{
+    const long reach = 132;
+    std::vector<float> need(loopFrames);
     for (long i = 0; i < loopFrames; ++i) {
-        music.left[i] *= gain;
-        music.right[i] *= gain;
+        double peak = std::max(std::fabs(music.left[i]), std::fabs(music.right[i]));
+        need[i] = static_cast<float>(peak > ceiling ? ceiling / peak : 1.0);
     }
+    auto at = [](long i) { return ((i % loopFrames) + loopFrames) % loopFrames; };
+    // Sliding minimum over i - reach .. i + reach, kept in a monotonic queue.
+    std::vector<float> lowest(loopFrames);
+    std::deque<long> queue;
+    for (long j = -2 * reach; j < loopFrames; ++j) {
+        long entering = j + reach;
+        while (!queue.empty() && need[at(queue.back())] >= need[at(entering)]) queue.pop_back();
+        queue.push_back(entering);
+        while (queue.front() < j - reach) queue.pop_front();
+        if (j >= 0) lowest[j] = need[at(queue.front())];
+    }
+    const double release = 1.0 / (0.08 * sampleRate);
+    std::vector<float> held(loopFrames);
+    double gain = 1.0;
+    for (int turn = 0; turn < 2; ++turn) {
+        for (long i = 0; i < loopFrames; ++i) {
+            gain = std::min(static_cast<double>(lowest[i]), gain + (1.0 - gain) * release);
+            if (turn == 1) held[i] = static_cast<float>(gain);
+        }
+    }
+    double sum = 0.0;
+    for (long k = -reach; k <= reach; ++k) sum += held[at(k)];
+    for (long i = 0; i < loopFrames; ++i) {
+        double smooth = sum / (2 * reach + 1);
+        music.left[i] = static_cast<float>(music.left[i] * smooth);
+        music.right[i] = static_cast<float>(music.right[i] * smooth);
+        sum += held[at(i + reach + 1)] - held[at(i - reach)];
+    }
+}
+
+StereoSignal AsSignal(const Stereo& music)
+{
+    StereoSignal signal;
+    signal.rate = sampleRate;
+    signal.left = music.left;
+    signal.right = music.right;
+    return signal;
+}
+
+// Tone: no rumble under 40 Hz, and some presence and air on top, where the
+// bells, the flute's breath and the bars' overtones sing.
+void ShapeTone(Stereo& music)
+{
+    for (std::vector<float>* channel : {&music.left, &music.right}) {
+        FilterLoop(*channel, HighPass(40.0, 0.7));
+        FilterLoop(*channel, Shelf(2500.0, 5.0, true));
+    }
+}
+
+// Brings the loop to the target loudness with its peaks under the ceiling:
+// the limiter takes a little loudness off, so gain and limiting are
+// repeated until the loudness settles.
+Stereo Master(const Stereo& shaped, double targetLufs, double ceilingDb)
+{
+    double gain = 1.0;
+    Stereo out = shaped;
+    for (int round = 0; round < 4; ++round) {
+        out = shaped;
+        for (long i = 0; i < loopFrames; ++i) {
+            out.left[i] = static_cast<float>(out.left[i] * gain);
+            out.right[i] = static_cast<float>(out.right[i] * gain);
+        }
+        float peak = 0.0f;
+        for (long i = 0; i < loopFrames; ++i) peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
+        LimitLoop(out, std::pow(10.0, ceilingDb / 20.0));
+        double loudness = IntegratedLoudness(AsSignal(out));
+        if (round == 3)
+            std::printf("make_music: the limiter takes up to %.1f dB off the peaks\n",
+                        std::max(0.0, 20.0 * std::log10(peak) - ceilingDb));
+        gain *= std::pow(10.0, (targetLufs - loudness) / 20.0);
+    }
+    return out;
+}
+
+bool DecodeOgg(const char* path, StereoSignal* signal)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path, &file) != 0) return false;
+    float** pcm = nullptr;
+    int section = 0;
+    long got;
+    while ((got = ov_read_float(&file, &pcm, 4096, &section)) > 0) {
+        signal->left.insert(signal->left.end(), pcm[0], pcm[0] + got);
+        signal->right.insert(signal->right.end(), pcm[1], pcm[1] + got);
+    }
+    ov_clear(&file);
+    return got == 0;
 }
 
 }  // namespace
@@ -680,17 +957,35 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_music <output.ogg>\n");
         return 2;
     }
-    Stereo music = RenderMusic();
-    Normalise(music);
+    Stereo shaped = RenderMusic();
+    ShapeTone(shaped);
     VorbisWriteSettings settings;
     settings.rate = sampleRate;
-    settings.quality = 0.4f;
+    settings.quality = 0.3f;
     settings.serialNumber = 0x536e6f77;
     settings.title = "V lesu rodilas yolochka (L. Bekman), arranged for Solvinter";
-    if (!WriteOggVorbis(argv[1], music.left.data(), music.right.data(),
-                        static_cast<size_t>(loopFrames), settings)) {
-        std::fprintf(stderr, "make_music: cannot write %s\n", argv[1]);
-        return 1;
+    // Encoding moves the peaks a little: the encoded file is checked, and
+    // the ceiling lowered by what it went over, until it stays under -1 dBTP.
+    const double targetLufs = -16.0, allowedPeakDb = -1.1;
+    double ceilingDb = -1.8;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Stereo music = Master(shaped, targetLufs, ceilingDb);
+        if (!WriteOggVorbis(argv[1], music.left.data(), music.right.data(), static_cast<size_t>(loopFrames),
+                            settings)) {
+            std::fprintf(stderr, "make_music: cannot write %s\n", argv[1]);
+            return 1;
+        }
+        StereoSignal decoded;
+        if (!DecodeOgg(argv[1], &decoded)) {
+            std::fprintf(stderr, "make_music: cannot read back %s\n", argv[1]);
+            return 1;
+        }
+        double peak = TruePeakDb(decoded, true);
+        std::printf("make_music: ceiling %.2f dBFS: %.2f LUFS, true peak %.2f dBTP\n", ceilingDb,
+                    IntegratedLoudness(decoded), peak);
+        if (peak <= allowedPeakDb) return 0;
+        ceilingDb -= peak - allowedPeakDb + 0.1;
     }
-    return 0;
+    std::fprintf(stderr, "make_music: the true peak stays over %.1f dBTP\n", allowedPeakDb);
+    return 1;
 }

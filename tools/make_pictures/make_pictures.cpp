@@ -1,8 +1,13 @@
 // Paints the scene's two pictures procedurally and writes them as JPEG:
-//   fon.jpg  (1024 x 768) a moonlit winter landscape: the background panel
-//            and the reflection map of the metal year numerals;
-//   snow.jpg (128 x 128) one six-armed snow crystal on pure black, the
-//            texture of every flake (added onto the scene, so black = clear).
+//   fon.jpg  (1024 x 1024) a moonlit winter landscape: the background panel
+//            and the reflection map of the metal year numerals. It is painted
+//            as the 4:3 panel shows it (1024 x 768) and stretched to square
+//            power-of-two sides, so GL takes it as it is and the panel's 4:3
+//            shape undoes the stretch;
+//   snow.jpg (128 x 128) one snow flake on pure black, the texture of every
+//            flake (added onto the scene, so black = clear): a small bright
+//            core with a soft, faintly six-fold fall-off, so that far flakes
+//            are specks and near ones soft, out-of-focus flakes.
 // Everything comes from a fixed-seed generator, so the same binary always
 // writes the same bytes.
 //
@@ -192,28 +197,35 @@ void BlendDisc(Image& image, float cx, float cy, float radius, Colour colour, fl
     }
 }
 
-// Distance from point p to segment a-b, and where along it (0..1) the nearest point lies.
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by, float* along)
-{
-    float vx = bx - ax;
-    float vy = by - ay;
-    float t = ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy);
-    t = Clamp01(t);
-    if (along)
-        *along = t;
-    float dx = px - (ax + vx * t);
-    float dy = py - (ay + vy * t);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 // ---------------------------------------------------------------------------
 // The landscape.
 
 const int sceneWidth = 1024;
 const int sceneHeight = 768;
-const float moonX = 808.0f;
-const float moonY = 132.0f;
-const float moonRadius = 33.0f;
+const float moonX = 902.0f;
+const float moonY = 292.0f;
+const float moonRadius = 30.0f;
+
+// The panel's picture has two jobs besides being a landscape:
+// - the verse floats over its lower right (columns from about 600, rows from
+//   about 400 down), so that part is a calm, bright field of snow with no
+//   trees or cabins, against which the dark letters read;
+// - the metal year reflects it by sphere mapping. Its numerals are small in a
+//   wide view, so the reflection reads a thin arc of the picture: texture
+//   coordinates at 0.474-0.496 from the centre (0.5, 0.5), between about 35
+//   and 145 degrees, while the year itself hangs over the dark sky inside
+//   that arc. A bright aurora arch painted along the arc makes the year shine.
+const float archRadius = 0.485f;   // texture units, from the picture's centre
+const float archHalfWidth = 0.0145f;
+
+// The snow field's upper edge at x: high and level on the right, where the
+// verse is, sinking towards the left to leave room for the hills and forest.
+float FieldHeight(float x)
+{
+    float left = 620.0f - x;
+    float sink = left > 0.0f ? 0.42f * left * left / (left + 60.0f) : 0.0f;
+    return 396.0f + 7.0f * std::sin(x * 0.009f + 0.5f) + 3.0f * std::sin(x * 0.031f) + sink;
+}
 
 // Ridge lines of the three hill layers: y of the snow's upper edge at x.
 float RidgeHeight(int layer, float x)
@@ -252,10 +264,8 @@ void PaintSky(Image& image)
     }
 }
 
-// Curtains of green light fading up into violet, with fine vertical rays.
-// Two bright curtains sweep across the middle of the sky, one low and one
-// high overhead: the polished year numerals mirror those parts of the
-// picture, so they must be lively.
+// Curtains of green light fading up into violet, with fine vertical rays,
+// low over the hills.
 void PaintAurora(Image& image)
 {
     const Colour green{0.20f, 0.95f, 0.50f};
@@ -266,10 +276,10 @@ void PaintAurora(Image& image)
         float fullFrom, fullTo, ramp, floor;  // where along x the curtain is at full strength
         float tail;                           // how far the rays reach up, in pixels
     };
-    const Curtain curtains[] = {{175.0f, 55.0f, 0.6f, 0.55f, 3.0f, 180.0f, 520.0f, 250.0f, 0.12f, 95.0f},
-                                {118.0f, 35.0f, 2.5f, 0.30f, 7.0f, 180.0f, 520.0f, 250.0f, 0.12f, 95.0f},
-                                {352.0f, 22.0f, 4.1f, 1.25f, 13.0f, 330.0f, 690.0f, 230.0f, 0.0f, 125.0f},
-                                {92.0f, 18.0f, 5.3f, 0.85f, 19.0f, 330.0f, 700.0f, 200.0f, 0.0f, 120.0f}};
+    // Low in the sky, under the year, where they do not brighten the sky
+    // the year hangs in.
+    const Curtain curtains[] = {{318.0f, 30.0f, 0.6f, 0.70f, 3.0f, 40.0f, 330.0f, 200.0f, 0.05f, 80.0f},
+                                {352.0f, 22.0f, 4.1f, 1.25f, 13.0f, 330.0f, 690.0f, 230.0f, 0.0f, 110.0f}};
     for (const Curtain& curtain : curtains) {
         for (int x = 0; x < image.width; ++x) {
             float fx = static_cast<float>(x);
@@ -530,11 +540,15 @@ void PaintForest(Image& image, int layer, Random& random)
     for (float x = -20.0f; x < image.width + 20.0f; x += spacing[layer] * Uniform(random, 0.6f, 1.4f)) {
         float grove = Fbm(x * 0.006f, 4.0f + layer, 120 + layer, 3);
         // Leave clearings where the houses stand and across the middle foreground.
-        bool clearing = (layer == 1 && x > 560.0f && x < 650.0f) || (layer == 2 && x > 780.0f && x < 960.0f) ||
-                        (layer == 2 && x > 200.0f && x < 560.0f);
+        // The forest keeps to the left of the snow field, with clearings
+        // where the cabins stand.
+        const float forestEnd[] = {650.0f, 560.0f, 440.0f};
+        bool clearing = x > forestEnd[layer] || (layer == 0 && x > 270.0f && x < 345.0f) ||
+                        (layer == 2 && x > 70.0f && x < 235.0f);
         if (grove < 0.47f || clearing)
             continue;
-        float y = RidgeHeight(layer, x) + Uniform(random, 3.0f, spread[layer]);
+        float ridge = layer == 2 ? FieldHeight(x) : RidgeHeight(layer, x);
+        float y = ridge + Uniform(random, 3.0f, spread[layer]);
         float height = Uniform(random, minHeight[layer], maxHeight[layer]) * (0.7f + 0.6f * (grove - 0.4f));
         firs.push_back({x, y, height});
     }
@@ -671,6 +685,80 @@ void PaintFallingSnow(Image& image, Random& random)
     }
 }
 
+// The aurora arch the year reflects: a bright, pale green band along an arc
+// of the picture (an ellipse on the 4:3 panel), with fine rays reaching up
+// from it and a violet fringe. Its brightest part is the band the
+// reflection reads; it fades out towards its feet.
+void PaintAuroraArch(Image& image)
+{
+    const Colour core{0.97f, 1.0f, 0.97f};
+    const Colour green{0.25f, 0.95f, 0.55f};
+    const Colour violet{0.45f, 0.25f, 0.80f};
+    for (int y = 0; y < image.height; ++y) {
+        float t = 1.0f - (y + 0.5f) / image.height;
+        for (int x = 0; x < image.width; ++x) {
+            float s = (x + 0.5f) / image.width;
+            float ds = s - 0.5f, dt = t - 0.5f;
+            float r = std::sqrt(ds * ds + dt * dt);
+            float angle = std::atan2(dt, ds) * 57.29578f;  // 90 at the top
+            if (angle < 10.0f || angle > 170.0f)
+                continue;
+            float feet = SmoothStep(14.0f, 32.0f, angle) * (1.0f - SmoothStep(148.0f, 166.0f, angle));
+            float d = (r - archRadius) / archHalfWidth;  // -1..1 across the band
+            // Streaks along the band and a fainter seam through its middle:
+            // the reflection slides over them as the year swings, which is
+            // what makes the numerals read as polished metal.
+            float rays = 0.70f + 0.30f * SmoothStep(0.25f, 0.75f, Fbm(angle * 2.6f, 0.5f, 301, 3));
+            float seam = (r - 0.4865f) / 0.0024f;
+            rays *= 1.0f - 0.4f * std::exp(-seam * seam);
+            float band = 1.0f - SmoothStep(0.9f, 1.3f, std::fabs(d));
+            // Above the band (outwards) the rays rise and turn violet.
+            float above = r > archRadius ? std::exp(-(r - archRadius - archHalfWidth) / 0.05f) : 0.0f;
+            float below = r < archRadius ? std::exp(-(archRadius - archHalfWidth - r) / 0.025f) : 0.0f;
+            float fringe = std::min(1.0f, std::max(above, below)) * (1.0f - band);
+            float raysUp = std::pow(Fbm(angle * 4.0f, 1.5f, 307, 4), 1.5f) * 1.6f;
+            Colour light = Mix(green, violet, Clamp01((r - archRadius) / 0.08f)) * (fringe * (0.22f + 0.35f * raysUp));
+            Colour& pixel = At(image, x, y);
+            // Light the band up fully rather than adding to the sky, so the
+            // reflected colour is the same wherever the arch crosses.
+            pixel = Mix(pixel, core * rays, band * feet) + light * (feet * (1.0f - band));
+        }
+    }
+}
+
+// The snow field under the verse: near-white moonlit snow with only a faint,
+// wide undulation and a few glints, brighter towards the moon on the right,
+// in cool shade at the far left where the forest stands.
+void PaintSnowField(Image& image, Random& random)
+{
+    const Colour lit{0.92f, 0.95f, 1.0f};
+    const Colour shade{0.62f, 0.69f, 0.86f};
+    for (int x = 0; x < image.width; ++x) {
+        float top = FieldHeight(x + 0.5f);
+        for (int y = std::max(0, static_cast<int>(top) - 1); y < image.height; ++y) {
+            float coverage = Clamp01(y + 1.0f - top);
+            if (coverage <= 0.0f)
+                continue;
+            float light = SmoothStep(60.0f, 560.0f, static_cast<float>(x));
+            float swell = Fbm(x * 0.004f, y * 0.012f, 401, 3) - 0.5f;
+            float ripple = Fbm(x * 0.03f, y * 0.09f, 409, 2) - 0.5f;
+            Colour colour = Mix(shade, lit, Clamp01(light + 0.05f * swell));
+            colour = colour * (1.0f + 0.04f * swell + 0.012f * ripple);
+            float rim = std::exp(-(y + 0.5f - top) / 3.0f) * 0.06f;
+            colour = colour + Colour{rim, rim, rim};
+            Blend(image, x, y, colour, coverage);
+        }
+    }
+    // Glints of frost catching the moon.
+    for (int i = 0; i < 900; ++i) {
+        float x = Uniform(random, 0.0f, static_cast<float>(image.width));
+        float y = Uniform(random, 380.0f, static_cast<float>(image.height));
+        if (y < FieldHeight(x) + 4.0f)
+            continue;
+        AddGlow(image, x, y, 0.6f, Colour{0.25f, 0.25f, 0.28f} * Uniform(random, 0.3f, 1.0f));
+    }
+}
+
 Image PaintLandscape()
 {
     Image image = MakeImage(sceneWidth, sceneHeight);
@@ -679,121 +767,69 @@ Image PaintLandscape()
     PaintAurora(image);
     PaintStars(image, random);
     PaintCentreStars(image);
+    PaintAuroraArch(image);
     PaintMoon(image);
 
+    // Hills, forest and cabins on the left; the snow field takes the right.
     PaintHill(image, 0);
     PaintForest(image, 0, random);
     // A far-off cottage: just a lit window among the far trees.
-    AddGlow(image, 262.0f, RidgeHeight(0, 262.0f) + 9.0f, 2.2f, Colour{0.9f, 0.6f, 0.25f});
+    AddGlow(image, 212.0f, RidgeHeight(0, 212.0f) + 9.0f, 2.2f, Colour{0.9f, 0.6f, 0.25f});
+    // A small cabin on the far hill, above the snow field's sinking edge.
+    float smallHouseX = 306.0f;
+    float smallHouseBase = std::max(RidgeHeight(0, smallHouseX - 24), RidgeHeight(0, smallHouseX + 24)) + 10.0f;
+    PaintHouse(image, smallHouseX, smallHouseBase, 40.0f, 1, 1);
     PaintMist(image, 0);
 
     PaintHill(image, 1);
     PaintForest(image, 1, random);
-    float smallHouseX = 604.0f;
-    float smallHouseBase = std::max(RidgeHeight(1, smallHouseX - 24), RidgeHeight(1, smallHouseX + 24)) + 10.0f;
-    PaintHouse(image, smallHouseX, smallHouseBase, 44.0f, 1, 1);
-    PaintMist(image, 1);
 
-    PaintHill(image, 2);
+
+    PaintSnowField(image, random);
     PaintForest(image, 2, random);
-    float houseX = 872.0f;
-    float houseBase = std::max(RidgeHeight(2, houseX - 55), RidgeHeight(2, houseX + 55)) + 22.0f;
+    float houseX = 150.0f;
+    float houseBase = std::max(FieldHeight(houseX - 55), FieldHeight(houseX + 55)) + 22.0f;
     PaintHouse(image, houseX, houseBase, 112.0f, 2, 2);
 
     PaintFallingSnow(image, random);
-
-    // A gentle vignette keeps the eye in the middle.
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            float dx = (x + 0.5f) / image.width - 0.5f;
-            float dy = (y + 0.5f) / image.height - 0.5f;
-            float v = 1.0f - 0.35f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx + dy * dy) * 1.2f);
-            At(image, x, y) = At(image, x, y) * v;
-        }
-    }
     return image;
 }
 
 // ---------------------------------------------------------------------------
-// The snow crystal.
+// The snow flake.
+//
+// Every flake is a 2 x 2 square at a depth of 1 to 63 units, so the picture
+// spans from about 11 to 700 pixels on screen. A small bright core carries
+// the flake at every size: far away it is a speck of one or two pixels, close
+// up a soft, out-of-focus blob with a faint six-armed glow, never a sharp
+// crystal the size of the screen.
 
 const int flakeSize = 128;
-
-struct Stroke {
-    float ax, ay, bx, by;
-    float startHalfWidth, endHalfWidth;
-};
-
-// One arm pointing along +x with fern-like side branches at +-60 degrees;
-// the full crystal turns it six times.
-std::vector<Stroke> CrystalStrokes()
-{
-    const float armLength = 53.5f;
-    std::vector<Stroke> arm;
-    arm.push_back({0.0f, 0.0f, armLength, 0.0f, 2.0f, 0.7f});
-    const float branchAt[] = {0.24f, 0.39f, 0.53f, 0.66f, 0.78f, 0.89f};
-    const float cos60 = 0.5f;
-    const float sin60 = 0.8660254f;
-    for (float at : branchAt) {
-        float s = at * armLength;
-        // Longest in the middle of the arm; the inner ones stay short enough
-        // not to cross the neighbouring arm's branches.
-        float length = std::min(0.5f * (armLength - s), 0.46f * s);
-        float width = 1.2f - 0.45f * at;
-        for (int side = -1; side <= 1; side += 2) {
-            float ex = s + cos60 * length;
-            float ey = side * sin60 * length;
-            arm.push_back({s, 0.0f, ex, ey, width, 0.55f});
-            if (length > 9.0f) {
-                // A pair of twigs near the branch's tip, again at 60 degrees.
-                float mx = s + cos60 * length * 0.55f;
-                float my = side * sin60 * length * 0.55f;
-                float twig = length * 0.26f;
-                arm.push_back({mx, my, mx + twig, my, 0.65f, 0.45f});
-                arm.push_back({mx, my, mx - cos60 * twig, my + side * sin60 * twig, 0.65f, 0.45f});
-            }
-        }
-    }
-    std::vector<Stroke> crystal;
-    for (int k = 0; k < 6; ++k) {
-        float angle = k * 3.14159265f / 3.0f;
-        float c = std::cos(angle);
-        float s = std::sin(angle);
-        for (const Stroke& stroke : arm) {
-            crystal.push_back({stroke.ax * c - stroke.ay * s, stroke.ax * s + stroke.ay * c, stroke.bx * c - stroke.by * s,
-                               stroke.bx * s + stroke.by * c, stroke.startHalfWidth, stroke.endHalfWidth});
-        }
-        // The hexagonal plate at the heart, drawn as a ring.
-        float nextAngle = (k + 1) * 3.14159265f / 3.0f;
-        const float plate = 9.0f;
-        crystal.push_back({plate * c, plate * s, plate * std::cos(nextAngle), plate * std::sin(nextAngle), 0.9f, 0.9f});
-    }
-    return crystal;
-}
 
 Image PaintSnowFlake()
 {
     Image image = MakeImage(flakeSize, flakeSize);
-    std::vector<Stroke> strokes = CrystalStrokes();
     const float centre = flakeSize / 2.0f;
+    const Colour coreColour{0.96f, 0.98f, 1.0f};
+    const Colour haloColour{0.70f, 0.82f, 1.0f};
     for (int y = 0; y < flakeSize; ++y) {
         for (int x = 0; x < flakeSize; ++x) {
             float px = x + 0.5f - centre;
             float py = y + 0.5f - centre;
-            float coverage = 0.0f;
-            float nearest = 1e9f;
-            for (const Stroke& stroke : strokes) {
-                float along = 0.0f;
-                float d = SegmentDistance(px, py, stroke.ax, stroke.ay, stroke.bx, stroke.by, &along);
-                float halfWidth = stroke.startHalfWidth + (stroke.endHalfWidth - stroke.startHalfWidth) * along;
-                coverage = std::max(coverage, Clamp01(halfWidth + 0.5f - d));
-                nearest = std::min(nearest, d - halfWidth);
-            }
             float r = std::sqrt(px * px + py * py);
-            float glow = 0.30f * std::exp(-std::max(0.0f, nearest) / 2.2f);
-            float core = r < 5.0f ? 0.35f * (1.0f - r / 5.0f) : 0.0f;
-            Colour colour = Colour{0.93f, 0.97f, 1.0f} * coverage + Colour{0.55f, 0.75f, 1.0f} * (glow * (1.0f - coverage)) +
-                            Colour{0.8f, 0.9f, 1.0f} * core;
+            float angle = std::atan2(py, px) + 0.26f;  // the arms a little off the axes
+            // Distance from the nearest of six arms through the centre.
+            float sector = std::fmod(std::fabs(angle), 3.14159265f / 3.0f) - 3.14159265f / 6.0f;
+            float armDistance = r * std::fabs(std::sin(3.14159265f / 6.0f - std::fabs(sector)));
+            float arms = std::exp(-armDistance * armDistance / (2.0f * 2.0f * 2.0f)) * std::exp(-r / 7.5f);
+            float core = std::exp(-r * r / (2.0f * 4.2f * 4.2f));
+            float halo = std::exp(-r * r / (2.0f * 8.5f * 8.5f)) * (1.0f + 0.3f * std::cos(6.0f * angle));
+            float glow = std::exp(-r / 14.0f);
+            Colour colour = coreColour * core + haloColour * (0.28f * halo + 0.16f * arms + 0.05f * glow);
+            // Nothing below a level that rounds to zero, so the far fall-off
+            // ends cleanly instead of in JPEG noise.
+            colour = Colour{std::max(0.0f, colour.r - 0.006f), std::max(0.0f, colour.g - 0.006f),
+                            std::max(0.0f, colour.b - 0.006f)};
             // The outer eight pixels, a whole ring of JPEG blocks, stay exactly
             // black: blocks do not bleed into each other at 4:4:4, so no
             // ringing can reach the edge, and the flake is added onto the scene.
@@ -806,6 +842,31 @@ Image PaintSnowFlake()
 
 // ---------------------------------------------------------------------------
 // Output.
+
+// Stretches the picture vertically to `height` rows with a Catmull-Rom
+// filter: the panel shows the picture 4:3, so a square picture is painted as
+// the panel shows it and stretched here.
+Image StretchRows(const Image& image, int height)
+{
+    Image out = MakeImage(image.width, height);
+    float scale = static_cast<float>(image.height) / height;
+    for (int y = 0; y < height; ++y) {
+        float source = (y + 0.5f) * scale - 0.5f;
+        int base = static_cast<int>(std::floor(source));
+        float f = source - base;
+        float weights[4] = {((-0.5f * f + 1.0f) * f - 0.5f) * f, (1.5f * f - 2.5f) * f * f + 1.0f,
+                            ((-1.5f * f + 2.0f) * f + 0.5f) * f, (0.5f * f - 0.5f) * f * f};
+        for (int x = 0; x < image.width; ++x) {
+            Colour sum{0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                int row = std::min(image.height - 1, std::max(0, base - 1 + k));
+                sum = sum + image.pixels[static_cast<size_t>(row) * image.width + x] * weights[k];
+            }
+            At(out, x, y) = sum;
+        }
+    }
+    return out;
+}
 
 std::vector<unsigned char> ToBytes(const Image& image, bool dither)
 {
@@ -888,7 +949,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = argv[1];
-    if (!WriteJpeg(folder + "/fon.jpg", PaintLandscape(), true, TJSAMP_420))
+    if (!WriteJpeg(folder + "/fon.jpg", StretchRows(PaintLandscape(), 1024), true, TJSAMP_420))
         return 1;
     std::string flakePath = folder + "/snow.jpg";
     if (!WriteJpeg(flakePath, PaintSnowFlake(), false, TJSAMP_444) || !FlakeBorderIsBlack(flakePath))
