@@ -374,6 +374,7 @@ TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
         {"headers_cut.ogg", std::vector<char>(ogg.begin(), ogg.begin() + 200)},
         {"garbage.ogg", garbage},
         {"text.ogg", std::vector<char>(text.begin(), text.end())},
+        // 50 ms of 440 Hz: sox -n -r 8000 -c 1 -b 16 tone.flac synth 0.05 sine 440
         {"flac.ogg", ReadBytes(SOUND_FIXTURES "/tone.flac")},
         {"wave.ogg", WaveFile()},
         {"opus.ogg", OggOpusStart()},
