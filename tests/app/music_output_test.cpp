@@ -53,7 +53,9 @@ TEST_F(MusicOutputTest, PlaysFromTheBeginningAndAgainAfterEnter) {
     ReleaseSoundOutput();  // the next start opens the device on the disk driver
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    // About twice real time: enough output for the comparison, without the
+    // audio thread decoding flat out beside the scene (slow in sanitizer builds).
+    setenv("SDL_DISKAUDIODELAY", "20", 1);
 
     std::vector<short> firstWindow;
     HeadlessScriptKeyDown(3, KeyEnter);

@@ -117,11 +117,14 @@ std::string StartCapture(const std::string& name)
     return outputPath;
 }
 
-// Waits until at least frames frames have reached the file (10 s at most).
-void WaitForFrames(const std::string& outputPath, size_t frames)
+// Waits until frames more frames have reached the file (20 s at most), so
+// that a slow load (a sanitizer build on a busy machine) cannot use up the
+// wait before anything plays.
+void WaitForMoreFrames(const std::string& outputPath, size_t frames)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FileSize(outputPath) < static_cast<long>(frames * 4) &&
+    long target = std::max(FileSize(outputPath), 0L) + static_cast<long>(frames * 4);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FileSize(outputPath) < target &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -148,7 +151,7 @@ std::vector<int16_t> CaptureOutput(const std::string& name, size_t framesWanted,
 {
     std::string outputPath = StartCapture(name);
     play();
-    WaitForFrames(outputPath, framesWanted);
+    WaitForMoreFrames(outputPath, framesWanted);
     std::vector<int16_t> samples = FinishCapture(outputPath);
     EXPECT_GE(samples.size(), framesWanted * 2) << "the disk driver wrote too little";
     return samples;
@@ -510,18 +513,18 @@ TEST_F(SoundLayer, CloseSilencesAtOnceAndTheNextStartPlaysFromTheBeginning)
     std::string outputPath = StartCapture("restart");
     SampleHandle tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0);
     ASSERT_EQ(PlatformSoundPlay(0, tone), 0);
-    WaitForFrames(outputPath, 5 * length / 2);
+    WaitForMoreFrames(outputPath, 5 * length / 2);
     PlatformSoundClose();
     PlatformSoundClose();
     EXPECT_EQ(PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0), nullptr);
     size_t closedAt = static_cast<size_t>(FileSize(outputPath) / 4);
-    WaitForFrames(outputPath, closedAt + length);
+    WaitForMoreFrames(outputPath, length);
 
     ASSERT_TRUE(PlatformSoundInit(mixRate, channelCount, 0));
     tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0);
     ASSERT_EQ(PlatformSoundPlay(0, tone), 0);
     size_t restartedBy = static_cast<size_t>(FileSize(outputPath) / 4);
-    WaitForFrames(outputPath, restartedBy + 3 * length);
+    WaitForMoreFrames(outputPath, 3 * length);
     std::vector<int16_t> output = FinishCapture(outputPath);
 
     EXPECT_LE(LargestDifferenceFromTone(output, ToneStartIn(output)), decoderTolerance);
@@ -608,9 +611,9 @@ TEST_F(SoundLayer, TenMinutesOfMusicStreamWithoutMemoryGrowing)
     SampleHandle music = PlatformSoundLoadSample(-1, path.c_str(), SoundModeLoopNormal, 0, 0);
     ASSERT_NE(music, nullptr);
     ASSERT_EQ(PlatformSoundPlay(0, music), 0);
-    WaitForFrames(outputPath, mixRate * 5);
+    WaitForMoreFrames(outputPath, mixRate * 5);
     long residentPlaying = ResidentKilobytes();
-    WaitForFrames(outputPath, mixRate * 65);
+    WaitForMoreFrames(outputPath, mixRate * 60);
     long residentLater = ResidentKilobytes();
     std::vector<int16_t> output = FinishCapture(outputPath);
 
