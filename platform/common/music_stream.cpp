@@ -171,8 +171,8 @@ bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* for
     size_t bodyStart = pageHeaderBytes + segments;
     // The identification header is one packet of exactly 30 bytes, alone on
     // the first page.
-    if (segments != 1 || data[pageHeaderBytes] != identificationBytes) return false;
-    if (size < bodyStart + identificationBytes) return false;
+    if (segments != 1 || size < bodyStart + identificationBytes) return false;
+    if (data[pageHeaderBytes] != identificationBytes) return false;
 
     const unsigned char* packet = data + bodyStart;
     if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;

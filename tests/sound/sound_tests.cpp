@@ -375,6 +375,8 @@ TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
     const std::pair<const char*, std::vector<char>> files[] = {
         {"empty.ogg", {}},
         {"headers_cut.ogg", std::vector<char>(ogg.begin(), ogg.begin() + 200)},
+        // Found by fuzzing: the first page's header without its segment table.
+        {"page_header_only.ogg", std::vector<char>(ogg.begin(), ogg.begin() + 27)},
         {"garbage.ogg", garbage},
         {"text.ogg", std::vector<char>(text.begin(), text.end())},
         // 50 ms of 440 Hz: sox -n -r 8000 -c 1 -b 16 tone.flac synth 0.05 sine 440
