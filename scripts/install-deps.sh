@@ -20,6 +20,8 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # picture tests write CMYK fixtures with libjpeg
   libjpeg62-turbo-dev
+  # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()
