@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // What identifies one version of a file: where it lives, its size and the
 // time it was last written.
@@ -26,7 +25,7 @@ bool operator==(const FileStamp& a, const FileStamp& b);
 struct DecodedPicture {
     int width;
     int height;
-    std::vector<unsigned char> pixels;
+    std::unique_ptr<unsigned char[]> pixels;  // width x height x 4 bytes
 };
 
 // The picture kept for this path when it was decoded from a file with the

@@ -94,10 +94,10 @@ bool HasAdobeMarker(const std::vector<unsigned char>& jpeg)
 // Turns C, M, Y, K pixels into B, G, R, 0xFF in place, by the plain formula
 // (no colour management): each colour channel is what its ink and the black
 // ink leave of white.
-void CmykToBgrx(std::vector<unsigned char>* pixels, bool inverted)
+void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted)
 {
-    for (size_t i = 0; i + 4 <= pixels->size(); i += 4) {
-        unsigned char* pixel = pixels->data() + i;
+    for (size_t i = 0; i + 4 <= bytes; i += 4) {
+        unsigned char* pixel = pixels + i;
         unsigned cyan = pixel[0];
         unsigned magenta = pixel[1];
         unsigned yellow = pixel[2];
@@ -135,17 +135,19 @@ std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpe
             picture = std::make_shared<DecodedPicture>();
             picture->width = width;
             picture->height = height;
-            picture->pixels.resize(static_cast<size_t>(width) * height * 4);
+            size_t bytes = static_cast<size_t>(width) * height * 4;
+            // Not cleared first: the decoder writes every byte.
+            picture->pixels.reset(new unsigned char[bytes]);
             bool decoded = tjDecompress2(decoder, jpeg.data(),
                                          static_cast<unsigned long>(jpeg.size()),
-                                         picture->pixels.data(), width, width * 4, height,
+                                         picture->pixels.get(), width, width * 4, height,
                                          cmyk ? TJPF_CMYK : TJPF_BGRX,
                                          TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT |
                                              TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
             if (!decoded)
                 picture.reset();
             else if (cmyk)
-                CmykToBgrx(&picture->pixels, HasAdobeMarker(jpeg));
+                CmykToBgrx(picture->pixels.get(), bytes, HasAdobeMarker(jpeg));
         } catch (const std::bad_alloc&) {
             picture.reset();
         }
@@ -157,7 +159,7 @@ std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpe
 // The picture's row at this place counted from its top, in bottom-up memory.
 const unsigned char* RowFromTop(const DecodedPicture& picture, int row)
 {
-    return picture.pixels.data() +
+    return picture.pixels.get() +
            static_cast<size_t>(picture.height - 1 - row) * static_cast<size_t>(picture.width) * 4;
 }
 
@@ -229,12 +231,15 @@ BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels)
         return nullptr;
     bitmap->width = width;
     bitmap->height = height;
-    bitmap->pixels =
-        new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4 + bitmapPadding]();
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    // The pixels are left as they are (drawing a picture writes every one);
+    // the padding is cleared, so that what GLU reads there is defined.
+    bitmap->pixels = new (std::nothrow) unsigned char[bytes + bitmapPadding];
     if (!bitmap->pixels) {
         delete bitmap;
         return nullptr;
     }
+    std::memset(bitmap->pixels + bytes, 0, bitmapPadding);
     if (pixels)
         *pixels = bitmap->pixels;
     return bitmap;
@@ -294,7 +299,8 @@ void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap)
     const DecodedPicture& decoded = *picture->decoded;
     if (decoded.width == bitmap->width && decoded.height == bitmap->height) {
         // Same layout on both sides: one copy.
-        std::memcpy(bitmap->pixels, decoded.pixels.data(), decoded.pixels.size());
+        std::memcpy(bitmap->pixels, decoded.pixels.get(),
+                    static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height) * 4);
         return;
     }
     DrawScaled(decoded, bitmap);
