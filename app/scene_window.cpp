@@ -132,6 +132,11 @@ void CloseSceneWindow() {
             glDeleteLists(yearModelList, 1);
             FreeVerseFont();
         }
+        // The context takes the rest of its textures (the snow flake's) with
+        // it. Names from this context mean nothing in the next one, and a load
+        // that fails there keeps what it finds: forget them all.
+        backdropTexture = 0;
+        snowTexture = 0;
         if (!PlatformMakeCurrent(nullptr, nullptr)) ShowShutdownError("Release of DC and RC failed.");
         contextCurrent = false;
         if (!PlatformDeleteGlContext(sceneRc)) ShowShutdownError("Release rendering context failed.");

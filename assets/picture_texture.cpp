@@ -1,5 +1,8 @@
 // Picture textures. The platform decodes the picture upright into a 32-bit
 // bottom-up bitmap; its blue-green-red bytes become red-green-blue for GL.
+// The program names its pictures with '\\' between folders; the resolved path
+// uses the platform's separator for those, and leaves the current directory's
+// own name exactly as the system gave it.
 #include "assets/picture_texture.h"
 
 #include <GL/gl.h>
@@ -28,10 +31,26 @@ bool ResolvePicturePath(const char* path, char (&resolved)[maxResolvedPath]) {
     size_t folderLength = std::strlen(currentDirectory);
     size_t pathLength = std::strlen(path);
     if (folderLength + 1 + pathLength >= maxResolvedPath) return false;
+    char separator = PlatformPathSeparator();
     std::memcpy(resolved, currentDirectory, folderLength);
-    resolved[folderLength] = '\\';
-    std::memcpy(resolved + folderLength + 1, path, pathLength + 1);
+    resolved[folderLength] = separator;
+    char* name = resolved + folderLength + 1;
+    std::memcpy(name, path, pathLength + 1);
+    for (char* c = name; *c; ++c) {
+        if (*c == '\\') *c = separator;
+    }
     return true;
+}
+
+// B, G, R, X pixels become R, G, B, 255.
+void SwapBlueAndRed(unsigned char* pixels, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i) {
+        unsigned char* pixel = pixels + 4 * i;
+        unsigned char blue = pixel[0];
+        pixel[0] = pixel[2];
+        pixel[2] = blue;
+        pixel[3] = 255;
+    }
 }
 
 void ShowLoadFailure() {
@@ -58,14 +77,7 @@ bool LoadPictureTexture(const char* path, unsigned* texture) {
     }
     PlatformRenderPicture(picture, bitmap);
 
-    size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (size_t i = 0; i < pixelCount; ++i) {
-        unsigned char* pixel = pixels + 4 * i;
-        unsigned char blue = pixel[0];
-        pixel[0] = pixel[2];
-        pixel[2] = blue;
-        pixel[3] = 255;
-    }
+    SwapBlueAndRed(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
 
     glGenTextures(1, texture);
     glBindTexture(GL_TEXTURE_2D, *texture);

@@ -20,6 +20,10 @@ packages=(
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   # ...and a real mode switch: Xorg on a dummy video card, xrandr to watch it
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # picture tests write CMYK fixtures with libjpeg
+  libjpeg62-turbo-dev
+  # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -19,3 +19,6 @@ cmake --build build-asan -j"$jobs"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1"
 (cd build-asan && ctest --output-on-failure --timeout 600 -LE end-to-end)
+
+# Each libFuzzer target for a minute on its seed corpus (clang build in build-fuzz/).
+FUZZ_SECONDS=60 bash scripts/fuzz.sh

@@ -1,21 +1,23 @@
-// Picture decoding for the Linux backends: JPEG files read with TurboJPEG,
-// kept as top-down BGRX pixels, and drawn upright into bottom-up 32-bit
-// bitmaps the way the scene's texture loader expects them.
+// Picture decoding for the Linux backends: JPEG files read with TurboJPEG
+// straight into bottom-up BGRX pixels (CMYK and YCCK pictures converted to
+// RGB), kept while their file is unchanged, and drawn upright into bottom-up
+// 32-bit bitmaps the way the scene's texture loader expects them.
+#include "platform/common/data_files.h"
 #include "platform/common/picture_bitmap.h"
+#include "platform/common/picture_cache.h"
 #include "platform/platform.h"
 
+#include <sys/stat.h>
 #include <turbojpeg.h>
 
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 struct PlatformPicture {
-    int width;
-    int height;
-    std::vector<unsigned char> pixels;  // top-down rows of B, G, R, X
+    std::shared_ptr<const DecodedPicture> decoded;
 };
 
 struct PlatformBitmap {
@@ -30,7 +32,10 @@ namespace {
 // header that claims more is refused before anything is allocated for it.
 const unsigned long long maxPixelBytes = 64ull * 1024 * 1024;
 // Far larger than any JPEG of an acceptable size; guards the whole-file read.
-const long maxFileBytes = 256L * 1024 * 1024;
+const size_t maxFileBytes = 64u * 1024 * 1024;
+// Bytes after a bitmap's last pixel. GLU's rescaling of a picture whose sides
+// are not powers of two reads a little past the end of what it is given.
+const size_t bitmapPadding = 16;
 
 bool PixelSizeAcceptable(int width, int height)
 {
@@ -40,47 +45,84 @@ bool PixelSizeAcceptable(int width, int height)
            maxPixelBytes;
 }
 
-// Paths come in with Windows separators ("data\\fon.jpg"); the file system here
-// only knows '/'.
-std::string ToLocalPath(const char* path)
+// The stamp of a regular file (after following links); false for anything else.
+bool StampRegularFile(const std::string& path, FileStamp* stamp)
 {
-    std::string localPath(path);
-    for (char& c : localPath) {
-        if (c == '\\')
-            c = '/';
-    }
-    return localPath;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* contents)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    bool ok = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size > 0 && size <= maxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-            try {
-                contents->resize(static_cast<size_t>(size));
-                ok = std::fread(contents->data(), 1, contents->size(), file) == contents->size();
-            } catch (const std::bad_alloc&) {
-                ok = false;
-            }
-        }
-    }
-    std::fclose(file);
-    return ok;
+    stamp->device = static_cast<unsigned long long>(info.st_dev);
+    stamp->inode = static_cast<unsigned long long>(info.st_ino);
+    stamp->size = static_cast<unsigned long long>(info.st_size);
+    stamp->modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
+    stamp->modifiedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+    return true;
 }
 
-// Decodes a JPEG held in memory into top-down BGRX. Any warning counts as a
+// Whether the JPEG carries Adobe's APP14 marker among the markers before its
+// first scan. Adobe's software stores CMYK inverted (255 means no ink), and
+// every writer that adds this marker follows it.
+bool HasAdobeMarker(const std::vector<unsigned char>& jpeg)
+{
+    size_t at = 2;  // after the start-of-image marker
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xFF)
+            return false;
+        unsigned char kind = jpeg[at + 1];
+        if (kind == 0xFF) {  // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (kind == 0xDA || kind == 0xD9)  // start of scan, end of image
+            return false;
+        if (kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7)) {  // markers without a length
+            at += 2;
+            continue;
+        }
+        size_t length = static_cast<size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (length < 2)
+            return false;
+        // Identifier "Adobe", then version, two flag words and the transform.
+        if (kind == 0xEE && length >= 14 && at + 2 + length <= jpeg.size() &&
+            std::memcmp(&jpeg[at + 4], "Adobe", 5) == 0)
+            return true;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// Turns C, M, Y, K pixels into B, G, R, 0xFF in place, by the plain formula
+// (no colour management): each colour channel is what its ink and the black
+// ink leave of white.
+void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted)
+{
+    for (size_t i = 0; i + 4 <= bytes; i += 4) {
+        unsigned char* pixel = pixels + i;
+        unsigned cyan = pixel[0];
+        unsigned magenta = pixel[1];
+        unsigned yellow = pixel[2];
+        unsigned black = pixel[3];
+        if (!inverted) {  // the values are amounts of ink
+            cyan = 255 - cyan;
+            magenta = 255 - magenta;
+            yellow = 255 - yellow;
+            black = 255 - black;
+        }
+        pixel[0] = static_cast<unsigned char>((yellow * black + 127) / 255);
+        pixel[1] = static_cast<unsigned char>((magenta * black + 127) / 255);
+        pixel[2] = static_cast<unsigned char>((cyan * black + 127) / 255);
+        pixel[3] = 0xFF;
+    }
+}
+
+// Decodes a JPEG held in memory into bottom-up BGRX. Any warning counts as a
 // failure, so a truncated or damaged file never yields a half-grey picture.
-PictureHandle DecodeJpeg(const std::vector<unsigned char>& jpeg)
+std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg)
 {
     tjhandle decoder = tjInitDecompress();
     if (!decoder)
         return nullptr;
-    PlatformPicture* picture = nullptr;
+    std::shared_ptr<DecodedPicture> picture;
     int width = 0;
     int height = 0;
     int subsampling = 0;
@@ -88,42 +130,45 @@ PictureHandle DecodeJpeg(const std::vector<unsigned char>& jpeg)
     if (tjDecompressHeader3(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
                             &width, &height, &subsampling, &colorspace) == 0 &&
         PixelSizeAcceptable(width, height)) {
-        picture = new (std::nothrow) PlatformPicture;
-        if (picture) {
+        bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+        try {
+            picture = std::make_shared<DecodedPicture>();
             picture->width = width;
             picture->height = height;
-            bool decoded = false;
-            try {
-                picture->pixels.resize(static_cast<size_t>(width) * height * 4);
-                decoded = tjDecompress2(decoder, jpeg.data(),
-                                        static_cast<unsigned long>(jpeg.size()),
-                                        picture->pixels.data(), width, width * 4, height,
-                                        TJPF_BGRX,
-                                        TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING |
-                                            TJFLAG_LIMITSCANS) == 0;
-            } catch (const std::bad_alloc&) {
-                decoded = false;
-            }
-            if (!decoded) {
-                delete picture;
-                picture = nullptr;
-            }
+            size_t bytes = static_cast<size_t>(width) * height * 4;
+            // Not cleared first: the decoder writes every byte.
+            picture->pixels.reset(new unsigned char[bytes]);
+            bool decoded = tjDecompress2(decoder, jpeg.data(),
+                                         static_cast<unsigned long>(jpeg.size()),
+                                         picture->pixels.get(), width, width * 4, height,
+                                         cmyk ? TJPF_CMYK : TJPF_BGRX,
+                                         TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT |
+                                             TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
+            if (!decoded)
+                picture.reset();
+            else if (cmyk)
+                CmykToBgrx(picture->pixels.get(), bytes, HasAdobeMarker(jpeg));
+        } catch (const std::bad_alloc&) {
+            picture.reset();
         }
     }
     tjDestroy(decoder);
     return picture;
 }
 
-// One channel of the picture sampled between pixel centres.
-unsigned char Bilinear(const PlatformPicture* picture, int x0, int y0, int x1, int y1, double fx,
-                       double fy, int channel)
+// The picture's row at this place counted from its top, in bottom-up memory.
+const unsigned char* RowFromTop(const DecodedPicture& picture, int row)
 {
-    const unsigned char* pixels = picture->pixels.data();
-    size_t stride = static_cast<size_t>(picture->width) * 4;
-    double top = pixels[y0 * stride + x0 * 4 + channel] * (1.0 - fx) +
-                 pixels[y0 * stride + x1 * 4 + channel] * fx;
-    double bottom = pixels[y1 * stride + x0 * 4 + channel] * (1.0 - fx) +
-                    pixels[y1 * stride + x1 * 4 + channel] * fx;
+    return picture.pixels.get() +
+           static_cast<size_t>(picture.height - 1 - row) * static_cast<size_t>(picture.width) * 4;
+}
+
+// One channel sampled between pixel centres of two rows.
+unsigned char Bilinear(const unsigned char* upper, const unsigned char* lower, int x0, int x1,
+                       double fx, double fy, int channel)
+{
+    double top = upper[x0 * 4 + channel] * (1.0 - fx) + upper[x1 * 4 + channel] * fx;
+    double bottom = lower[x0 * 4 + channel] * (1.0 - fx) + lower[x1 * 4 + channel] * fx;
     double value = top * (1.0 - fy) + bottom * fy + 0.5;
     return static_cast<unsigned char>(value > 255.0 ? 255.0 : value);
 }
@@ -143,6 +188,36 @@ void SourcePosition(int target, int targetSize, int sourceSize, int* first, int*
     *weight = position - *first;
 }
 
+void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap)
+{
+    size_t targetStride = static_cast<size_t>(bitmap->width) * 4;
+    std::vector<int> firstColumns(bitmap->width);
+    std::vector<int> secondColumns(bitmap->width);
+    std::vector<double> columnWeights(bitmap->width);
+    for (int x = 0; x < bitmap->width; ++x) {
+        SourcePosition(x, bitmap->width, picture.width, &firstColumns[x], &secondColumns[x],
+                       &columnWeights[x]);
+    }
+    for (int y = 0; y < bitmap->height; ++y) {
+        int firstRow = 0;
+        int secondRow = 0;
+        double rowWeight = 0.0;
+        SourcePosition(y, bitmap->height, picture.height, &firstRow, &secondRow, &rowWeight);
+        const unsigned char* upper = RowFromTop(picture, firstRow);
+        const unsigned char* lower = RowFromTop(picture, secondRow);
+        // Row y counts from the picture's top; memory starts at its bottom.
+        unsigned char* target =
+            bitmap->pixels + static_cast<size_t>(bitmap->height - 1 - y) * targetStride;
+        for (int x = 0; x < bitmap->width; ++x) {
+            for (int channel = 0; channel < 3; ++channel) {
+                target[x * 4 + channel] = Bilinear(upper, lower, firstColumns[x], secondColumns[x],
+                                                   columnWeights[x], rowWeight, channel);
+            }
+            target[x * 4 + 3] = 0xFF;
+        }
+    }
+}
+
 }  // namespace
 
 BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels)
@@ -156,11 +231,15 @@ BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels)
         return nullptr;
     bitmap->width = width;
     bitmap->height = height;
-    bitmap->pixels = new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4]();
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    // The pixels are left as they are (drawing a picture writes every one);
+    // the padding is cleared, so that what GLU reads there is defined.
+    bitmap->pixels = new (std::nothrow) unsigned char[bytes + bitmapPadding];
     if (!bitmap->pixels) {
         delete bitmap;
         return nullptr;
     }
+    std::memset(bitmap->pixels + bytes, 0, bitmapPadding);
     if (pixels)
         *pixels = bitmap->pixels;
     return bitmap;
@@ -174,61 +253,57 @@ void DeletePixelBitmap(BitmapHandle bitmap)
     delete bitmap;
 }
 
+// The path is a path of this platform: the caller has already turned the
+// program's own names into one.
 PictureHandle PlatformLoadPicture(const char* path)
 {
     if (!path)
         return nullptr;
-    std::vector<unsigned char> jpeg;
-    if (!ReadWholeFile(ToLocalPath(path), &jpeg))
-        return nullptr;
-    return DecodeJpeg(jpeg);
+    std::string name(path);
+    FileStamp before{};
+    bool stamped = StampRegularFile(name, &before);
+    std::shared_ptr<const DecodedPicture> decoded;
+    if (stamped)
+        decoded = FindKeptPicture(name, before);
+    if (!decoded) {
+        std::vector<unsigned char> jpeg;
+        if (ReadRegularFile(name, maxFileBytes, &jpeg))
+            decoded = DecodeJpeg(jpeg);
+        // Kept only when the file did not change while it was read.
+        FileStamp after{};
+        if (decoded && stamped && StampRegularFile(name, &after) && after == before)
+            KeepPicture(name, before, decoded);
+        else
+            ForgetKeptPicture(name);
+        if (!decoded)
+            return nullptr;
+    }
+    PlatformPicture* picture = new (std::nothrow) PlatformPicture;
+    if (picture)
+        picture->decoded = std::move(decoded);
+    return picture;
 }
 
 void PlatformPictureSize(PictureHandle picture, int* width, int* height)
 {
     if (width)
-        *width = picture ? picture->width : 0;
+        *width = picture ? picture->decoded->width : 0;
     if (height)
-        *height = picture ? picture->height : 0;
+        *height = picture ? picture->decoded->height : 0;
 }
 
 void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap)
 {
     if (!picture || !bitmap)
         return;
-    size_t targetStride = static_cast<size_t>(bitmap->width) * 4;
-    if (picture->width == bitmap->width && picture->height == bitmap->height) {
-        for (int row = 0; row < picture->height; ++row) {
-            std::memcpy(bitmap->pixels + static_cast<size_t>(bitmap->height - 1 - row) * targetStride,
-                        picture->pixels.data() + static_cast<size_t>(row) * targetStride,
-                        targetStride);
-        }
+    const DecodedPicture& decoded = *picture->decoded;
+    if (decoded.width == bitmap->width && decoded.height == bitmap->height) {
+        // Same layout on both sides: one copy.
+        std::memcpy(bitmap->pixels, decoded.pixels.get(),
+                    static_cast<size_t>(decoded.width) * static_cast<size_t>(decoded.height) * 4);
         return;
     }
-    std::vector<int> firstColumns(bitmap->width);
-    std::vector<int> secondColumns(bitmap->width);
-    std::vector<double> columnWeights(bitmap->width);
-    for (int x = 0; x < bitmap->width; ++x) {
-        SourcePosition(x, bitmap->width, picture->width, &firstColumns[x], &secondColumns[x],
-                       &columnWeights[x]);
-    }
-    for (int y = 0; y < bitmap->height; ++y) {
-        int firstRow = 0;
-        int secondRow = 0;
-        double rowWeight = 0.0;
-        SourcePosition(y, bitmap->height, picture->height, &firstRow, &secondRow, &rowWeight);
-        // Row y counts from the picture's top; memory starts at its bottom.
-        unsigned char* target =
-            bitmap->pixels + static_cast<size_t>(bitmap->height - 1 - y) * targetStride;
-        for (int x = 0; x < bitmap->width; ++x) {
-            for (int channel = 0; channel < 3; ++channel) {
-                target[x * 4 + channel] =
-                    Bilinear(picture, firstColumns[x], firstRow, secondColumns[x], secondRow,
-                             columnWeights[x], rowWeight, channel);
-            }
-            target[x * 4 + 3] = 0xFF;
-        }
-    }
+    DrawScaled(decoded, bitmap);
 }
 
 void PlatformReleasePicture(PictureHandle picture)

@@ -1,6 +1,7 @@
 // Picture textures: loading from the current directory, the colours and
 // orientation GL receives, and failures that change nothing.
 #include <GL/gl.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -121,6 +122,7 @@ TEST_F(TextureTest, BadFilesFailWithoutTouchingTheNameOrTheBinding) {
     WriteFile("data/truncated.jpg", truncated);
     WriteFile("data/corrupt.jpg", corrupt);
     WriteFile("data/text.jpg", std::vector<unsigned char>(text.begin(), text.end()));
+    ASSERT_EQ(mkfifo("data/fifo.jpg", 0600), 0);  // must not block the loader
     OpenWindow();
     unsigned kept = 0;
     glGenTextures(1, &kept);
@@ -128,7 +130,8 @@ TEST_F(TextureTest, BadFilesFailWithoutTouchingTheNameOrTheBinding) {
 
     std::string longName(300, 'x');
     for (const char* path : {"data\\missing.jpg", "data\\empty.jpg", "data\\truncated.jpg",
-                             "data\\corrupt.jpg", "data\\text.jpg", "http://example.invalid/a.jpg",
+                             "data\\corrupt.jpg", "data\\text.jpg", "data\\fifo.jpg",
+                             "http://example.invalid/a.jpg",
                              "data/http://snow.jpg", longName.c_str()}) {
         SCOPED_TRACE(path);
         unsigned texture = 4242;
@@ -155,6 +158,47 @@ TEST_F(TextureTest, FailedSnowPictureDoesNotStopTheBackground) {
     WriteFile("data/fon.jpg", TwoColourJpeg(64, 48));
     OpenWindow();
     ASSERT_EQ(HeadlessNotices().size(), 1u);
+    EXPECT_EQ(snowTexture, 0u);
+    EXPECT_NE(backdropTexture, 0u);
+    CloseSceneWindow();
+}
+
+// Only the program's own names are turned into this system's paths; the
+// working folder's name is used as it is, backslashes and all.
+TEST_F(TextureTest, WorkingFolderWhoseNameHoldsBackslashes) {
+    for (const char* name : {"back\\slash", "\\leading", "trailing\\", "two\\back\\slashes"}) {
+        SCOPED_TRACE(name);
+        std::string inner = folder + "/" + name;
+        ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(inner.c_str()), 0);
+        ASSERT_EQ(mkdir("data", 0700), 0);
+        WriteFile("data/snow.jpg", TwoColourJpeg(16, 16));
+        WriteFile("data/fon.jpg", TwoColourJpeg(64, 48));
+        OpenWindow();
+        EXPECT_TRUE(HeadlessNotices().empty());
+        EXPECT_NE(snowTexture, 0u);
+        EXPECT_NE(backdropTexture, 0u);
+        ResetProgramState();
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+    }
+}
+
+// Texture names belong to the context that made them. After Enter a picture
+// that can no longer be read must leave its name at 0, not at a number that
+// the new context has given to the other picture.
+TEST_F(TextureTest, ReopenedWindowKeepsNoNameFromTheClosedOne) {
+    WriteFile("data/snow.jpg", TwoColourJpeg(16, 16));
+    WriteFile("data/fon.jpg", TwoColourJpeg(64, 48));
+    OpenWindow();
+    ASSERT_NE(snowTexture, 0u);
+    ASSERT_NE(backdropTexture, 0u);
+    CloseSceneWindow();
+    EXPECT_EQ(snowTexture, 0u);
+    EXPECT_EQ(backdropTexture, 0u);
+
+    ASSERT_EQ(std::remove("data/snow.jpg"), 0);
+    OpenWindow();
+    EXPECT_EQ(HeadlessNotices().size(), 1u);
     EXPECT_EQ(snowTexture, 0u);
     EXPECT_NE(backdropTexture, 0u);
     CloseSceneWindow();

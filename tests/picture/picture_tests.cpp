@@ -6,12 +6,20 @@
 #include "tests/picture/allocation_watch.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>  // before jpeglib.h, which uses FILE
+
+#include <jpeglib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -279,6 +287,112 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"baseline_1x1", 1, 1, TJSAMP_444, 0, 0xC0}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// Print software saves CMYK pictures, plain or as YCCK. They decode to RGB by
+// the plain formula; with Adobe's marker the stored values are inverted (255
+// means no ink), without it they are amounts of ink.
+
+struct Cmyk {
+    int c, m, y, k;
+};
+
+// Stored values per quadrant, chosen so that the two conventions differ.
+const Cmyk cmykQuadrants[4] = {{30, 220, 200, 255}, {240, 40, 90, 230}, {128, 128, 20, 100},
+                               {255, 255, 255, 10}};
+
+Rgb CmykToRgb(Cmyk stored, bool inverted)
+{
+    if (!inverted)
+        stored = Cmyk{255 - stored.c, 255 - stored.m, 255 - stored.y, 255 - stored.k};
+    return Rgb{stored.c * stored.k / 255, stored.m * stored.k / 255, stored.y * stored.k / 255};
+}
+
+// A 16 x 16 four-quadrant picture (top-left, top-right, bottom-left,
+// bottom-right) written with libjpeg as a CMYK or a YCCK JPEG.
+std::vector<unsigned char> EncodeCmykJpeg(J_COLOR_SPACE storedAs, bool adobeMarker)
+{
+    std::vector<unsigned char> cmyk(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const Cmyk& colour = cmykQuadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)];
+            unsigned char* pixel = &cmyk[(y * 16 + x) * 4];
+            pixel[0] = static_cast<unsigned char>(colour.c);
+            pixel[1] = static_cast<unsigned char>(colour.m);
+            pixel[2] = static_cast<unsigned char>(colour.y);
+            pixel[3] = static_cast<unsigned char>(colour.k);
+        }
+    }
+    jpeg_compress_struct encoder;
+    jpeg_error_mgr errors;
+    encoder.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&encoder);
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&encoder, &memory, &size);
+    encoder.image_width = 16;
+    encoder.image_height = 16;
+    encoder.input_components = 4;
+    encoder.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&encoder);
+    jpeg_set_colorspace(&encoder, storedAs);
+    for (int i = 0; i < encoder.num_components; ++i)
+        encoder.comp_info[i].h_samp_factor = encoder.comp_info[i].v_samp_factor = 1;
+    jpeg_set_quality(&encoder, 100, TRUE);
+    encoder.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    jpeg_start_compress(&encoder, TRUE);
+    while (encoder.next_scanline < encoder.image_height) {
+        JSAMPROW row = &cmyk[encoder.next_scanline * 16 * 4];
+        jpeg_write_scanlines(&encoder, &row, 1);
+    }
+    jpeg_finish_compress(&encoder);
+    std::vector<unsigned char> bytes(memory, memory + size);
+    jpeg_destroy_compress(&encoder);
+    std::free(memory);
+    return bytes;
+}
+
+struct CmykCase {
+    const char* name;
+    J_COLOR_SPACE storedAs;
+    bool adobeMarker;
+};
+
+void PrintTo(const CmykCase& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class CmykPictures : public ::testing::TestWithParam<CmykCase> {};
+
+TEST_P(CmykPictures, DecodeToRgb)
+{
+    const CmykCase& kind = GetParam();
+    std::vector<unsigned char> jpeg = EncodeCmykJpeg(kind.storedAs, kind.adobeMarker);
+    std::string path = WriteBytes((std::string(kind.name) + ".jpg").c_str(), jpeg);
+    PictureHandle picture = PlatformLoadPicture(path.c_str());
+    ASSERT_NE(picture, nullptr);
+    int width = 0;
+    int height = 0;
+    PlatformPictureSize(picture, &width, &height);
+    ASSERT_EQ(width, 16);
+    ASSERT_EQ(height, 16);
+    std::vector<unsigned char> bitmap = Render(picture, 16, 16);
+    PlatformReleasePicture(picture);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            Rgb expected =
+                CmykToRgb(cmykQuadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)], kind.adobeMarker);
+            ASSERT_TRUE(PixelNear(bitmap, 16, 16, x, y, expected, 4));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CmykPictures,
+    ::testing::Values(CmykCase{"cmyk_adobe", JCS_CMYK, true}, CmykCase{"ycck_adobe", JCS_YCCK, true},
+                      CmykCase{"cmyk_without_adobe_marker", JCS_CMYK, false}),
+    [](const ::testing::TestParamInfo<CmykCase>& info) { return std::string(info.param.name); });
+
 // Drawing into a bitmap of another size fills all of it with the picture
 // scaled: away from the seams, each quadrant's colour covers its share.
 TEST(PictureService, ScalesToFillBitmapsOfOtherSizes)
@@ -363,6 +477,33 @@ const BadFileCase badFiles[] = {
          const char text[] = "this is not a picture\n";
          return WriteBytes("text.jpg", std::vector<unsigned char>(text, text + sizeof text - 1));
      }},
+    // Special files: reading must neither block nor run on without end.
+    {"Fifo",
+     [](const std::vector<unsigned char>&) {
+         std::string path = PathIn("fifo.jpg");
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     }},
+    {"LinkToFifo",
+     [](const std::vector<unsigned char>&) {
+         std::string path = PathIn("link_to_fifo.jpg");
+         std::string fifo = PathIn("linked_fifo");
+         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         EXPECT_EQ(symlink(fifo.c_str(), path.c_str()), 0);
+         return path;
+     }},
+    {"LinkToDevZero",
+     [](const std::vector<unsigned char>&) {
+         std::string path = PathIn("zero.jpg");
+         EXPECT_EQ(symlink("/dev/zero", path.c_str()), 0);
+         return path;
+     }},
+    {"LinkLoop",
+     [](const std::vector<unsigned char>&) {
+         std::string path = PathIn("loop.jpg");
+         EXPECT_EQ(symlink(path.c_str(), path.c_str()), 0);
+         return path;
+     }},
 };
 
 void PrintTo(const BadFileCase& file, std::ostream* out)
@@ -413,28 +554,25 @@ TEST(PictureService, RefusesOversizedHeadersBeforeAllocating)
     }
 }
 
-// The program names its files with Windows separators, absolute or relative
-// to the current directory.
-TEST(PictureService, LoadsThroughBackslashPaths)
+// The service takes paths of this system as they are: a backslash is an
+// ordinary character of a folder's name here.
+TEST(PictureService, LoadsFromFoldersWhoseNamesHoldBackslashes)
 {
-    std::filesystem::create_directories(TempFolder() + "/data");
-    WriteJpeg("data/slashes.jpg", QuadrantImage());
-    std::string absolute = TempFolder() + "\\data\\slashes.jpg";
-    PictureHandle picture = PlatformLoadPicture(absolute.c_str());
-    EXPECT_NE(picture, nullptr) << absolute;
-    PlatformReleasePicture(picture);
-
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(TempFolder());
-    picture = PlatformLoadPicture("data\\slashes.jpg");
-    std::filesystem::current_path(previous);
-    EXPECT_NE(picture, nullptr);
-    int width = 0;
-    int height = 0;
-    PlatformPictureSize(picture, &width, &height);
-    EXPECT_EQ(width, 16);
-    EXPECT_EQ(height, 16);
-    PlatformReleasePicture(picture);
+    for (const char* folderName : {"back\\slash", "\\leading", "trailing\\"}) {
+        SCOPED_TRACE(folderName);
+        std::string folder = TempFolder() + "/" + folderName;
+        std::filesystem::create_directories(folder);
+        std::string path = folder + "/quadrants.jpg";
+        WriteFile(path, EncodeJpeg(QuadrantImage(), TJSAMP_444, 100, 0));
+        PictureHandle picture = PlatformLoadPicture(path.c_str());
+        ASSERT_NE(picture, nullptr) << path;
+        int width = 0;
+        int height = 0;
+        PlatformPictureSize(picture, &width, &height);
+        EXPECT_EQ(width, 16);
+        EXPECT_EQ(height, 16);
+        PlatformReleasePicture(picture);
+    }
 }
 
 TEST(PixelBitmap, RefusesBadSizesAndNullsAreHarmless)
@@ -461,6 +599,155 @@ TEST(PixelBitmap, RefusesBadSizesAndNullsAreHarmless)
     DeletePixelBitmap(bitmap);
     DeletePixelBitmap(nullptr);
 }
+
+// GLU's rescaling of a picture whose sides are not powers of two reads two
+// bytes past the pixels it is given: the bitmap's memory reaches further, and
+// what lies there is defined.
+TEST(PixelBitmap, MemoryReachesPastTheLastPixel)
+{
+    StartWatchingAllocations();
+    unsigned char* pixels = nullptr;
+    BitmapHandle bitmap = CreatePixelBitmap(3, 5, &pixels);
+    size_t largest = StopWatchingAllocations();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_GE(largest, 3u * 5u * 4u + 2u);
+    EXPECT_EQ(pixels[3 * 5 * 4], 0);
+    EXPECT_EQ(pixels[3 * 5 * 4 + 1], 0);
+    DeletePixelBitmap(bitmap);
+}
+
+// ---------------------------------------------------------------------------
+// Decoded pictures are kept while their file stays the same, so the scene
+// window's reopening does not decode them again.
+
+// The quadrant picture, or its mirror image, as a JPEG padded with a comment
+// to a fixed size, so that the two versions of a file differ in content only.
+std::vector<unsigned char> PaddedQuadrantJpeg(bool mirrored, size_t size)
+{
+    RgbImage image = QuadrantImage();
+    if (mirrored) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                for (int c = 0; c < 3; ++c)
+                    std::swap(image.rgb[(y * 16 + x) * 3 + c], image.rgb[(y * 16 + 15 - x) * 3 + c]);
+    }
+    std::vector<unsigned char> jpeg = EncodeJpeg(image, TJSAMP_444, 100, 0);
+    EXPECT_GE(size, jpeg.size() + 8);
+    size_t length = size - jpeg.size();  // a comment segment's length counts its own two bytes
+    std::vector<unsigned char> comment = {0xFF, 0xFE, static_cast<unsigned char>(length >> 8),
+                                          static_cast<unsigned char>(length & 0xFF)};
+    comment.resize(length + 2, ' ');
+    jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+    return jpeg;
+}
+
+// Which version the loaded picture shows: true when mirrored, by its top-left pixel.
+bool LoadsMirrored(const std::string& path)
+{
+    PictureHandle picture = PlatformLoadPicture(path.c_str());
+    EXPECT_NE(picture, nullptr);
+    if (!picture)
+        return false;
+    std::vector<unsigned char> bitmap = Render(picture, 16, 16);
+    PlatformReleasePicture(picture);
+    return PixelNear(bitmap, 16, 16, 0, 0, topRight, 3);
+}
+
+void SetModifiedTime(const std::string& path, time_t seconds)
+{
+    timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(PictureCache, UnchangedFileIsNotDecodedAgain)
+{
+    std::string path = WriteJpeg("kept.jpg", RampImage(256, 256));
+    PictureHandle first = PlatformLoadPicture(path.c_str());
+    ASSERT_NE(first, nullptr);
+    std::vector<unsigned char> firstPixels = Render(first, 256, 256);
+    PlatformReleasePicture(first);
+
+    StartWatchingAllocations();
+    PictureHandle second = PlatformLoadPicture(path.c_str());
+    size_t largest = StopWatchingAllocations();
+    ASSERT_NE(second, nullptr);
+    EXPECT_LT(largest, 256u * 256u * 4u) << "decoded again";
+    EXPECT_EQ(Render(second, 256, 256), firstPixels);
+    PlatformReleasePicture(second);
+}
+
+struct FileChange {
+    const char* name;
+    // Changes the file at path that held the plain version; returns whether
+    // a mirrored picture now stands there (false: no picture at all).
+    bool (*change)(const std::string& path, size_t size);
+};
+
+const FileChange fileChanges[] = {
+    {"RewrittenLater",
+     [](const std::string& path, size_t size) {
+         WriteFile(path, PaddedQuadrantJpeg(true, size));
+         SetModifiedTime(path, 1700000100);
+         return true;
+     }},
+    {"ReplacedBySameSizeAndTime",
+     [](const std::string& path, size_t size) {
+         std::string other = path + ".new";
+         WriteFile(other, PaddedQuadrantJpeg(true, size));
+         SetModifiedTime(other, 1700000000);
+         EXPECT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         return true;
+     }},
+    {"Removed",
+     [](const std::string& path, size_t) {
+         EXPECT_EQ(std::remove(path.c_str()), 0);
+         return false;
+     }},
+    {"ReplacedByFifo",
+     [](const std::string& path, size_t) {
+         EXPECT_EQ(std::remove(path.c_str()), 0);
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return false;
+     }},
+    {"Truncated",
+     [](const std::string& path, size_t size) {
+         std::vector<unsigned char> jpeg = PaddedQuadrantJpeg(false, size);
+         jpeg.resize(jpeg.size() / 2);
+         WriteFile(path, jpeg);
+         SetModifiedTime(path, 1700000000);
+         return false;
+     }},
+};
+
+void PrintTo(const FileChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+class ChangedFiles : public ::testing::TestWithParam<FileChange> {};
+
+TEST_P(ChangedFiles, AreReadAfresh)
+{
+    const size_t size = 2048;
+    std::string path = PathIn((std::string("changing_") + GetParam().name + ".jpg").c_str());
+    WriteFile(path, PaddedQuadrantJpeg(false, size));
+    SetModifiedTime(path, 1700000000);
+    ASSERT_FALSE(LoadsMirrored(path));
+    ASSERT_FALSE(LoadsMirrored(path));  // now from what was kept
+
+    if (GetParam().change(path, size)) {
+        EXPECT_TRUE(LoadsMirrored(path));
+    } else {
+        PictureHandle picture = PlatformLoadPicture(path.c_str());
+        EXPECT_EQ(picture, nullptr);
+        PlatformReleasePicture(picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedFiles, ::testing::ValuesIn(fileChanges),
+                         [](const ::testing::TestParamInfo<FileChange>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------
 // The pictures the scene loads from data/.
