@@ -559,7 +559,7 @@ ScenarioRealModeSwitch() {
     kill -TERM "$programPid"
     WaitForExit 10
     echo "measured: SIGTERM to exit: $(Elapsed "$signalled" "$(Now)") s"
-    ExpectExitStatus 0
+    ExpectExitStatus 143  # 128 + SIGTERM, after the orderly shutdown
     ExpectDesktopRestored "$(Now)"
     echo "measured: screen after: $(ScreenSize)"
 }
