@@ -15,10 +15,14 @@ PrepareRunFolder() {
     echo "$folder"
 }
 
+# Starts the program in folder $1; further arguments are environment
+# settings. $programPrefix (words) goes before the program, e.g. setpriv.
+programPrefix=""
 StartProgramIn() {
     local folder=$1
     shift
-    (cd "$folder" && exec env "$@" "$program") \
+    # shellcheck disable=SC2086 # the prefix is words on purpose
+    (cd "$folder" && exec env "$@" $programPrefix "$program") \
         >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null &
     programPid=$!
 }
@@ -203,4 +207,111 @@ Scenario_listed_mode_not_set() {
     HoldKey "$sceneId" Escape
     WaitForExit 10
     ExpectExitStatus 0
+}
+
+# ---------------------------------------------------------------------------
+# Bad input files (bad_input_table.sh): for each row, the boxes the user sees,
+# whether the music plays, that the scene runs, and exit status 0 on Escape.
+
+# Waits up to $2 seconds for the scene in window $1 to move: two screenshots
+# a quarter second apart differ, twice in a row (the loading bar stands still
+# between its steps).
+WaitForAnimation() {
+    local id=$1 seconds=$2 started streak=0 change
+    started=$(Now)
+    while awk -v a="$started" -v b="$(Now)" -v s="$seconds" 'BEGIN { exit !(b - a < s) }'; do
+        kill -0 "$programPid" 2>/dev/null || Fail "the program ended before its scene ran"
+        if import -window "$id" "$workDir/a.png" 2>/dev/null && sleep 0.25 &&
+            import -window "$id" "$workDir/b.png" 2>/dev/null; then
+            change=$(convert "$workDir/a.png" "$workDir/b.png" -compose difference -composite \
+                -format '%[fx:mean]' info: 2>/dev/null)
+            if awk -v c="${change:-0}" 'BEGIN { exit !(c > 0.0005) }'; then
+                streak=$((streak + 1))
+                [ "$streak" -ge 2 ] && return 0
+            else
+                streak=0
+            fi
+        fi
+        sleep 0.2
+    done
+    Fail "the scene did not move within $seconds s"
+}
+
+# The peak level (0 to 1) of what SDL's disk audio driver wrote.
+SoundPeak() {
+    [ -s "$1" ] || { echo 0; return; }
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n stat 2>&1 |
+        awk '/^Maximum amplitude/ { print $3; found = 1 } END { if (!found) print 0 }'
+}
+
+Trim() {
+    local text=$1
+    text=${text#"${text%%[![:space:]]*}"}
+    echo "${text%"${text##*[![:space:]]}"}"
+}
+
+RunBadInputRow() {
+    local name=$1 file=$2 make=$3 boxes=$4 sound=$5 folder caption sceneId peak
+    folder=$(PrepareRunFolder "row-$name")
+    chmod 1777 "$folder"
+    "$make" "$folder/data/$file" || Fail "row $name: $make could not make data/$file"
+    programPrefix=""
+    if [ "$make" = MakeUnreadable ] && [ "$(id -u)" = 0 ]; then
+        # Root reads every file: the row runs the program as nobody instead.
+        programPrefix="setpriv --reuid=65534 --regid=65534 --clear-groups"
+        chmod -R o+rX "$folder/data"
+        chmod 000 "$folder/data/$file"
+    fi
+    StartProgramIn "$folder" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$folder/sound.raw"
+    AnswerBox "FullScreen?" Escape
+    if [ "$boxes" != "-" ]; then
+        IFS=',' read -r -a captions <<<"$boxes"
+        for caption in "${captions[@]}"; do
+            AnswerBox "$(Trim "$caption")" Return
+        done
+    fi
+    sceneId=$(WaitForWindow '^Solvinter!$' 20) || Fail "row $name: no scene window"
+    WaitForAnimation "$sceneId" 40
+    NamedWindows | grep -qE '"(Error|ERROR|GL|SHUTDOWN ERROR)":' \
+        && Fail "row $name: a box that the row does not expect"
+    sleep 1.5
+    peak=$(SoundPeak "$folder/sound.raw")
+    case $sound in
+    playing) awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || Fail "row $name: silent (peak $peak), expected the music" ;;
+    silent) awk -v p="$peak" 'BEGIN { exit !(p < 0.0001) }' || Fail "row $name: sound (peak $peak), expected silence" ;;
+    esac
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+    echo "row $name: data/$file $make -> boxes [$boxes], $sound (peak $peak), scene ran, exit 0"
+}
+
+Scenario_bad_input() {
+    . "$sourceDir/tests/e2e/bad_input_table.sh"
+    command -v sox >/dev/null || Fail "sox is not installed"
+    StartXvfb 1024x768
+    chmod 755 "$workDir"
+    local name file make boxes sound branch ran=0 notRun=0 failed=""
+    while IFS='|' read -r name file make boxes sound branch; do
+        name=$(Trim "$name")
+        [ -n "$name" ] || continue
+        branch=$(Trim "$branch")
+        if [ "$branch" != "-" ] && [ "${SOLVINTER_ALL_ROWS:-}" != 1 ]; then
+            echo "row $name: not run, mended on branch $branch (SOLVINTER_ALL_ROWS=1 runs it)"
+            notRun=$((notRun + 1))
+            continue
+        fi
+        # Each row in a subshell of its own, so that one failing row stops
+        # its own program and the others still run.
+        if ! (
+            trap 'StopProcess "$programPid"' EXIT
+            RunBadInputRow "$name" "$(Trim "$file")" "$(Trim "$make")" "$(Trim "$boxes")" \
+                "$(Trim "$sound")"
+        ); then
+            failed="$failed $name"
+        fi
+        ran=$((ran + 1))
+    done <<<"$badInputRows"
+    echo "measured: $ran rows run, $notRun not run"
+    [ -z "$failed" ] || Fail "rows failed:$failed"
 }
