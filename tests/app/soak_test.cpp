@@ -94,6 +94,7 @@ bool UnderAddressSanitizer() {
 class SoakTest : public ProgramTest {};
 
 TEST_F(SoakTest, TwoHundredSwitchesKeepHoldingsFlatAndTheAnimationGoing) {
+    HeadlessQueueNoticeAnswer(NoticeYes);  // Fullscreen?
     HeadlessSetIdlePassLimit(0);
     int pressed = 0;
     int lastPressPass = -1;
@@ -148,6 +149,23 @@ TEST_F(SoakTest, TwoHundredSwitchesKeepHoldingsFlatAndTheAnimationGoing) {
     // The animation carries over every reopening: two frames a window.
     EXPECT_GT(end.clock, warm.clock);
     EXPECT_GT(last.clock, end.clock);
+}
+
+// A short run of everything the soak repeats, small enough for memcheck
+// (the valgrind test runs this one): start-up in full screen, frames, three
+// switches, Escape.
+TEST_F(SoakTest, ShortRunOfStartUpFramesAndSwitches) {
+    HeadlessQueueNoticeAnswer(NoticeYes);  // Fullscreen?
+    HeadlessSetIdleHook([](int pass) {
+        if (pass == 3 || pass == 6 || pass == 9) HeadlessScriptKeyDown(pass, KeyEnter);
+        if (pass == 12) HeadlessScriptKeyDown(pass, KeyEscape);
+    });
+    EXPECT_EQ(ProgramMain(PlatformGetInstance(), nullptr, "", 1), 0);
+    EXPECT_EQ(HeadlessCountCalls("CreateWindow fullscreen"), 2);
+    EXPECT_EQ(HeadlessCountCalls("CreateWindow windowed"), 2);
+    EXPECT_EQ(HeadlessLiveWindows(), 0);
+    EXPECT_EQ(HeadlessLiveContexts(), 0);
+    EXPECT_FALSE(HeadlessDisplayModeChanged());
 }
 
 }  // namespace

@@ -315,3 +315,60 @@ Scenario_bad_input() {
     echo "measured: $ran rows run, $notRun not run"
     [ -z "$failed" ] || Fail "rows failed:$failed"
 }
+
+# ---------------------------------------------------------------------------
+# Soak of the real program: 50 Enter switches between real full screen
+# (800x600 on the Xorg dummy server) and a window. Resident memory, open
+# descriptors and threads are read from /proc after switch 10 and switch 50
+# (both in full screen) and must stay within the bounds below; every switch
+# must show the scene in the right mode, and the desktop mode must come back.
+soakSwitches=50
+soakWarmUp=10
+soakResidentBoundKib=16384
+soakDescriptorBound=0
+soakThreadBound=0
+
+# "resident KiB, descriptors, threads" of the program.
+ProgramHoldings() {
+    local resident threads descriptors
+    resident=$(awk '/^VmRSS:/ { print $2 }' "/proc/$programPid/status")
+    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$programPid/status")
+    descriptors=$(ls "/proc/$programPid/fd" | wc -l)
+    echo "$resident $descriptors $threads"
+}
+
+Scenario_soak_sdl() {
+    StartRealDisplay
+    local sceneId newId switch expected warm end started
+    StartInRealFullScreen
+    started=$(Now)
+    read -r -a before <<<"$(ProgramHoldings)"
+    echo "measured: soak at start: resident ${before[0]} KiB, descriptors ${before[1]}, threads ${before[2]}"
+    for switch in $(seq "$soakSwitches"); do
+        HoldKey "$sceneId" Return
+        newId=$(WaitForWindow '^Solvinter!$' 20 "$sceneId") || Fail "no new scene window after switch $switch"
+        sceneId=$newId
+        WaitForAnimation "$sceneId" 40
+        if [ $((switch % 2)) = 0 ]; then expected=800x600; else expected=1024x768; fi
+        [ "$(ScreenSize)" = "$expected" ] || Fail "after switch $switch the display is at $(ScreenSize), not $expected"
+        if [ "$switch" = "$soakWarmUp" ]; then
+            warm=$(ProgramHoldings)
+        fi
+    done
+    end=$(ProgramHoldings)
+    read -r -a warmFigures <<<"$warm"
+    read -r -a endFigures <<<"$end"
+    echo "measured: soak of $soakSwitches switches took $(Elapsed "$started" "$(Now)") s"
+    echo "measured: soak after switch $soakWarmUp: resident ${warmFigures[0]} KiB, descriptors ${warmFigures[1]}, threads ${warmFigures[2]}"
+    echo "measured: soak after switch $soakSwitches: resident ${endFigures[0]} KiB, descriptors ${endFigures[1]}, threads ${endFigures[2]}"
+    [ $((endFigures[0] - warmFigures[0])) -le "$soakResidentBoundKib" ] \
+        || Fail "resident memory grew by $((endFigures[0] - warmFigures[0])) KiB (bound $soakResidentBoundKib)"
+    [ $((endFigures[1] - warmFigures[1])) -le "$soakDescriptorBound" ] \
+        || Fail "open descriptors grew by $((endFigures[1] - warmFigures[1])) (bound $soakDescriptorBound)"
+    [ $((endFigures[2] - warmFigures[2])) -le "$soakThreadBound" ] \
+        || Fail "threads grew by $((endFigures[2] - warmFigures[2])) (bound $soakThreadBound)"
+    HoldKey "$sceneId" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+    ExpectDesktopRestored "$(Now)"
+}
