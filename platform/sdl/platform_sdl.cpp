@@ -483,6 +483,9 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
 }
 
 void PlatformSwapBuffers(DcHandle dc) {
+    // The loading bar presents between the start-up stages, before the loop
+    // can see a stop signal: end there, with the desktop mode put back.
+    if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
 }
 

@@ -79,20 +79,25 @@ void EndChildProcesses() {
     closedir(proc);
 }
 
+// The program's thread ends the run at its next loop pass, frame of the
+// loading bar or notice. Should it be stuck elsewhere for this long, the
+// watcher ends the process itself: a stopped program must not hang on.
+const int lastResortMs = 5000;
+
 void WatchStopSignals() {
     sigset_t set = StopSignalSet();
-    for (;;) {
-        int signalNumber = 0;
-        if (sigwait(&set, &signalNumber) != 0) continue;
-        int none = 0;
-        pendingSignal.compare_exchange_strong(none, signalNumber);
+    int signalNumber = 0;
+    while (sigwait(&set, &signalNumber) != 0) {
+    }
+    pendingSignal.store(signalNumber);
+    for (int waited = 0; waited < lastResortMs; waited += 20) {
         // A box can be on its way (the signal came just before the fork):
         // keep ending children until the program's thread is back from it.
-        while (noticeOpen.load()) {
-            EndChildProcesses();
-            usleep(20 * 1000);
-        }
+        if (noticeOpen.load()) EndChildProcesses();
+        usleep(20 * 1000);
     }
+    EndChildProcesses();
+    _exit(128 + signalNumber);
 }
 
 }  // namespace
