@@ -9,7 +9,8 @@
 #          sound (playing or silent) | branch that mends it ("-": here)
 #
 # Rows whose mend lives on another branch fail here until that branch is
-# merged; they run only with SOLVINTER_ALL_ROWS=1.
+# merged; they run only with SOLVINTER_ALL_ROWS=1. SOLVINTER_ROWS="name ..."
+# runs only the rows named.
 badInputRows='
 picture-missing        | fon.jpg      | MakeMissing        | Error | playing | -
 picture-empty          | snow.jpg     | MakeEmpty          | Error | playing | -

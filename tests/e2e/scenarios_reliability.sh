@@ -296,6 +296,10 @@ Scenario_bad_input() {
         name=$(Trim "$name")
         [ -n "$name" ] || continue
         branch=$(Trim "$branch")
+        # SOLVINTER_ROWS="name ..." runs only the rows named there.
+        if [ -n "${SOLVINTER_ROWS:-}" ] && [[ " $SOLVINTER_ROWS " != *" $name "* ]]; then
+            continue
+        fi
         if [ "$branch" != "-" ] && [ "${SOLVINTER_ALL_ROWS:-}" != 1 ]; then
             echo "row $name: not run, mended on branch $branch (SOLVINTER_ALL_ROWS=1 runs it)"
             notRun=$((notRun + 1))
