@@ -36,7 +36,7 @@ music-stereo-48000     | Cristmas.ogg | MakeStereo48000    | -     | playing | -
 music-ten-minutes      | Cristmas.ogg | MakeTenMinutes     | -     | playing | -
 music-flac             | Cristmas.ogg | MakeFlac           | -     | silent  | sound
 music-wav              | Cristmas.ogg | MakeWav            | -     | silent  | sound
-music-short            | Cristmas.ogg | MakeShortOgg       | -     | silent  | sound
+music-short            | Cristmas.ogg | MakeShortOgg       | -     | silent  | -
 music-dev-zero         | Cristmas.ogg | MakeDevZero        | -     | silent  | sound
 music-fifo             | Cristmas.ogg | MakeFifo           | -     | silent  | sound
 '

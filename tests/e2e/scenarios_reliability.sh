@@ -312,6 +312,7 @@ Scenario_bad_input() {
             RunBadInputRow "$name" "$(Trim "$file")" "$(Trim "$make")" "$(Trim "$boxes")" \
                 "$(Trim "$sound")"
         ); then
+            echo "row $name: FAILED (see the line above)"
             failed="$failed $name"
         fi
         ran=$((ran + 1))
