@@ -40,6 +40,18 @@ void ShowShutdownError(const char* text) {
     PlatformShowNotice(text, "SHUTDOWN ERROR", NoticeIconInformation, NoticeButtonsOk);
 }
 
+// The display cannot give the full-screen mode: the user chooses between a
+// window and the end. True for a window.
+bool AcceptWindowInstead() {
+    NoticeAnswer answer = PlatformShowNotice(
+        "The requested fullscreen mode is not supported by\nyour video card. Use windowed mode "
+        "instead?",
+        "GL", NoticeIconWarning, NoticeButtonsYesNo);
+    if (answer == NoticeYes) return true;
+    PlatformShowNotice("Program will now close.", "ERROR", NoticeIconError, NoticeButtonsOk);
+    return false;
+}
+
 PixelFormatRequest MakePixelFormatRequest(int bits) {
     PixelFormatRequest request{};
     request.drawToWindow = true;
@@ -65,15 +77,7 @@ bool OpenSceneWindow(const char* title, int width, int height, int bits, bool fu
     }
 
     if (fullscreenMode && !PlatformChangeDisplayMode(width, height, bits)) {
-        NoticeAnswer answer = PlatformShowNotice(
-            "The requested fullscreen mode is not supported by\nyour video card. Use windowed mode "
-            "instead?",
-            "GL", NoticeIconWarning, NoticeButtonsYesNo);
-        if (answer != NoticeYes) {
-            PlatformShowNotice("Program will now close.", "ERROR", NoticeIconError,
-                               NoticeButtonsOk);
-            return false;
-        }
+        if (!AcceptWindowInstead()) return false;
         fullscreenMode = 0;
     }
 
@@ -111,6 +115,14 @@ bool OpenSceneWindow(const char* title, int width, int height, int bits, bool fu
     contextCurrent = true;
 
     PlatformShowWindow(sceneWnd);
+    if (fullscreenMode && !PlatformDisplayModeInForce()) {
+        // Listed but not set (the switch happens as the window shows): the
+        // same question as for a refused mode, once this opening is undone,
+        // so that the program never runs "full screen" at the wrong size.
+        CloseSceneWindow();
+        if (!AcceptWindowInstead()) return false;
+        return OpenSceneWindow(title, width, height, bits, false);
+    }
     PlatformSetForegroundWindow(sceneWnd);
     PlatformSetFocus(sceneWnd);
     ResizeView(width, height);

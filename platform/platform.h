@@ -133,6 +133,10 @@ void PlatformPostQuitMessage(int exitCode);
 bool PlatformChangeDisplayMode(int width, int height, int bits);
 // Returns the display to its stored (desktop) mode.
 void PlatformRestoreDisplayMode();
+// Once the full-screen window is shown: true when the display really is in
+// the mode that PlatformChangeDisplayMode accepted. A display can list a
+// mode and still fail to set it.
+bool PlatformDisplayModeInForce();
 void PlatformShowCursor(bool show);
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,8 @@ packages=(
   libjpeg62-turbo-dev
   # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime
   clang libclang-rt-14-dev
+  # reliability tests: sounds for the bad-input table, memcheck
+  sox libsox-fmt-base valgrind
 )
 
 missing=()

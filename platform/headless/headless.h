@@ -26,6 +26,7 @@ enum HeadlessStep {
     HeadlessDestroyWindow,
     HeadlessUnregisterClass,
     HeadlessCreateBitmap,
+    HeadlessDisplayModeInForce,  // the accepted mode did not take effect
     HeadlessStepCount
 };
 

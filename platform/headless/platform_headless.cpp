@@ -387,6 +387,11 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
     return true;
 }
 
+bool PlatformDisplayModeInForce() {
+    Log("DisplayModeInForce");
+    return State().modeChanged && !Fails(HeadlessDisplayModeInForce);
+}
+
 void PlatformRestoreDisplayMode() {
     Log("RestoreDisplayMode");
     State().modeChanged = false;

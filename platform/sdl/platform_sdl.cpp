@@ -16,6 +16,7 @@
 #include "platform/common/glyph_outlines.h"
 #include "platform/common/picture_bitmap.h"
 #include "platform/platform.h"
+#include "platform/sdl/stop_signals.h"
 
 struct PlatformInstance {
     int unused;
@@ -99,9 +100,14 @@ bool StartVideo() {
     if (State().videoStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    // SIGINT and SIGTERM arrive as SDL_QUIT: the loop then shuts down in order
-    // and the desktop display mode comes back.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    // A full-screen window that only loses the focus (to one of our own
+    // notices, or Alt-Tab) stays up, in its mode, and goes on drawing; SDL's
+    // default would minimise it and put the desktop mode back.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Stop signals are taken by our own watcher (stop_signals.h), which also
+    // reaches the program while a notice is open.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    StartStopSignalWatch();
     // The X window class is what the desktop entry's StartupWMClass names, so
     // it must not follow the executable's file name. SDL 2.26 takes it only
     // from this environment variable (no hint); a class set by the user wins.
@@ -211,7 +217,11 @@ bool Translate(const SDL_Event& event, WindowMessage* message) {
 // ---------------------------------------------------------------------------
 // Window class and window
 
-InstanceHandle PlatformGetInstance() { return &State().instance; }
+InstanceHandle PlatformGetInstance() {
+    // The program's first call into the seam, before any thread exists.
+    StartStopSignalWatch();
+    return &State().instance;
+}
 
 bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandle) {
     if (State().classes.count(className)) return false;
@@ -330,6 +340,13 @@ void PlatformSetWindowTitle(WindowHandle window, const char* title) {
 // Messages
 
 bool PlatformPeekMessage(WindowMessage* message) {
+    // A stop signal ends the loop as a quit message would, so the shutdown
+    // runs in order and the desktop mode comes back; the status tells that a
+    // signal ended the run, as a shell reports it (128 + its number).
+    if (int signalNumber = PendingStopSignal()) {
+        *message = {nullptr, MessageQuit, static_cast<uintptr_t>(128 + signalNumber), 0};
+        return true;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (Translate(event, message)) return true;
@@ -382,6 +399,15 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
         }
     }
     return false;
+}
+
+bool PlatformDisplayModeInForce() {
+    if (!State().modeRequested) return false;
+    // SDL sets the mode when the full-screen window is shown and keeps the
+    // display's mode as it was when the driver refuses it.
+    SDL_DisplayMode current;
+    if (SDL_GetCurrentDisplayMode(0, &current) != 0) return false;
+    return current.w == State().requestedMode.w && current.h == State().requestedMode.h;
 }
 
 void PlatformRestoreDisplayMode() {
@@ -461,6 +487,9 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
 }
 
 void PlatformSwapBuffers(DcHandle dc) {
+    // The loading bar presents between the start-up stages, before the loop
+    // can see a stop signal: end there, with the desktop mode put back.
+    if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
 }
 
@@ -485,13 +514,28 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     };
     SDL_MessageBoxData box{};
     box.flags = flags;
+    // A full-screen scene would cover a box of its own: the box is made its
+    // transient, which window managers keep above it. It stays modal to
+    // nothing but the program's thread, as a box with no owner is.
     box.window = nullptr;
+    for (auto& window : State().windows) {
+        Uint32 windowFlags = SDL_GetWindowFlags(window->sdl);
+        if ((windowFlags & SDL_WINDOW_FULLSCREEN) && (windowFlags & SDL_WINDOW_SHOWN))
+            box.window = window->sdl;
+    }
     box.title = caption;
     box.message = text;
     box.numbuttons = buttons == NoticeButtonsYesNo ? 2 : 1;
     box.buttons = buttons == NoticeButtonsYesNo ? yesNo : ok;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    // A stop signal ends the program whatever is on screen: before the box,
+    // or by ending the box's process and then the program.
+    SetNoticeOpen(true);
+    if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
+    int shown = SDL_ShowMessageBox(&box, &pressed);
+    SetNoticeOpen(false);
+    if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
+    if (shown != 0) {
         // No display to show it on: the words still reach the user.
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return NoticeFailed;

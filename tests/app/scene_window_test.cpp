@@ -163,6 +163,47 @@ TEST_F(SceneWindowTest, RefusedFullscreenModeAndNoEndsTheProgram) {
     EXPECT_EQ(HeadlessCountCalls("UnregisterClass"), 0);
 }
 
+// A mode that the display lists but does not take once the window shows:
+// the opening is undone (mode, cursor, context, window) before the question.
+TEST_F(SceneWindowTest, ModeListedButNotSetAsksLikeARefusedMode) {
+    for (NoticeAnswer answer : {NoticeYes, NoticeNo}) {
+        SCOPED_TRACE(answer == NoticeYes ? "Yes" : "No");
+        ResetProgramState();
+        HeadlessFailStep(HeadlessDisplayModeInForce, 1);
+        HeadlessQueueNoticeAnswer(NoticeYes);  // Fullscreen?
+        HeadlessQueueNoticeAnswer(answer);     // use windowed mode instead?
+        bool windowedWhileRunning = false;
+        HeadlessSetIdleHook([&](int pass) {
+            if (pass != 1) return;
+            windowedWhileRunning = !HeadlessDisplayModeChanged() && HeadlessCursorHidden() == 0 &&
+                                   HeadlessLiveWindows() == 1 && HeadlessLiveContexts() == 1;
+            HeadlessScriptKeyDown(1, KeyEscape);
+        });
+        EXPECT_EQ(ProgramMain(PlatformGetInstance(), nullptr, "", 1), 0);
+
+        const auto& notices = HeadlessNotices();
+        ASSERT_GE(notices.size(), 2u);
+        EXPECT_EQ(notices[1].caption, "GL");
+        int question = FirstCall("Notice GL");
+        EXPECT_LT(FirstCall("DeleteGlContext"), question);
+        EXPECT_LT(FirstCall("DestroyWindow"), question);
+        EXPECT_LT(FirstCall("RestoreDisplayMode"), question);
+        if (answer == NoticeYes) {
+            EXPECT_TRUE(windowedWhileRunning);
+            EXPECT_EQ(HeadlessCountCalls("CreateWindow windowed"), 1);
+            EXPECT_EQ(fullscreenMode, 0);
+        } else {
+            ASSERT_EQ(notices.size(), 3u);
+            EXPECT_EQ(notices[2].text, "Program will now close.");
+            EXPECT_EQ(HeadlessCountCalls("CreateWindow"), 1);
+        }
+        EXPECT_FALSE(HeadlessDisplayModeChanged());
+        EXPECT_EQ(HeadlessCursorHidden(), 0);
+        EXPECT_EQ(HeadlessLiveWindows(), 0);
+        EXPECT_EQ(HeadlessLiveContexts(), 0);
+    }
+}
+
 TEST_F(SceneWindowTest, FullscreenSwitchesTheModeHidesTheCursorAndRestoresBoth) {
     HeadlessQueueNoticeAnswer(NoticeYes);
     bool switchedWhileRunning = false;

@@ -17,6 +17,9 @@ sourceDir=${3:?source dir}
 outputDir=${4:?output dir}
 
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-e2e.XXXXXX")
+# The X displays to try, so that parallel runs can keep apart.
+displayFirst=${SOLVINTER_E2E_DISPLAY_FIRST:-90}
+displayLast=$((displayFirst + 9))
 display=""
 xvfbPid=""
 xorgPid=""
@@ -106,7 +109,7 @@ WaitForServer() {
 # Starts an Xvfb of the given size on the first free display from :90 to :99.
 StartXvfb() {
     local size=$1 number
-    for number in $(seq 90 99); do
+    for number in $(seq "$displayFirst" "$displayLast"); do
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
         # -br: a plain black root, so a screenshot of an empty screen is one colour.
         Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -br -noreset \
@@ -117,7 +120,7 @@ StartXvfb() {
         xvfbPid=""
     done
     cat "$workDir/xvfb.log" 2>/dev/null
-    Fail "could not start Xvfb on any display from :90 to :99"
+    Fail "could not start Xvfb on any display from :$displayFirst to :$displayLast"
 }
 
 # Starts a real Xorg server on the dummy video driver (desktop mode 1024x768,
@@ -127,7 +130,7 @@ StartXvfb() {
 StartXorgDummy() {
     local number log
     command -v Xorg >/dev/null || Skip "Xorg is not installed (xserver-xorg-core)"
-    for number in $(seq 90 99); do
+    for number in $(seq "$displayFirst" "$displayLast"); do
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
         log="$workDir/xorg.$number.log"
         Xorg ":$number" -noreset -nolisten tcp -config "$sourceDir/tests/e2e/dummy.conf" \
@@ -143,7 +146,7 @@ StartXorgDummy() {
         grep -E '\((EE|WW)\)' "$log" 2>/dev/null | tail -n 20
         Skip "Xorg with the dummy video driver did not start on :$number"
     done
-    Skip "no free display from :90 to :99 for Xorg"
+    Skip "no free display from :$displayFirst to :$displayLast for Xorg"
 }
 
 Skip() {
@@ -556,10 +559,21 @@ ScenarioRealModeSwitch() {
     kill -TERM "$programPid"
     WaitForExit 10
     echo "measured: SIGTERM to exit: $(Elapsed "$signalled" "$(Now)") s"
-    ExpectExitStatus 0
+    ExpectExitStatus 143  # 128 + SIGTERM, after the orderly shutdown
     ExpectDesktopRestored "$(Now)"
     echo "measured: screen after: $(ScreenSize)"
 }
+
+# Scenarios kept in files of their own (tests/e2e/scenarios_*.sh) define a
+# function Scenario_NAME, the name's dashes as underscores.
+for scenarioFile in "$sourceDir"/tests/e2e/scenarios_*.sh; do
+    [ -e "$scenarioFile" ] && . "$scenarioFile"
+done
+if declare -F "Scenario_${scenario//-/_}" >/dev/null; then
+    "Scenario_${scenario//-/_}"
+    echo "PASS [$scenario]"
+    exit 0
+fi
 
 case $scenario in
 windowed) ScenarioWindowed ;;

@@ -1,0 +1,114 @@
+// The watcher of stop signals: a thread blocked in sigwait. Taking signals
+// this way, rather than in a handler, keeps every step below free of the
+// async-signal-safety rules: the signal is only ever a number read by sigwait.
+#include "platform/sdl/stop_signals.h"
+
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> noticeOpen{false};
+std::atomic<bool> watchStarted{false};
+
+sigset_t StopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (!file) return false;
+    char buffer[512];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
+    std::fclose(file);
+    return true;
+}
+
+// The parent process id field of /proc/PID/stat, which follows the command
+// name in parentheses (the name itself may hold spaces and parentheses).
+pid_t ParentOf(const char* pid) {
+    std::string stat;
+    if (!ReadWholeFile(std::string("/proc/") + pid + "/stat", &stat)) return 0;
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) return 0;
+    return parent;
+}
+
+// Ends every child process of this program with SIGKILL: the children
+// inherit the blocked stop signals, so only SIGKILL reaches them. The program
+// starts no child of its own; the only one is SDL's message box.
+void EndChildProcesses() {
+    pid_t self = getpid();
+    std::string children;
+    // The children of the program's thread (the one that shows the boxes),
+    // where the kernel lists them; otherwise a walk over /proc.
+    if (ReadWholeFile("/proc/self/task/" + std::to_string(self) + "/children", &children)) {
+        const char* cursor = children.c_str();
+        char* end = nullptr;
+        for (long pid = std::strtol(cursor, &end, 10); end != cursor;
+             cursor = end, pid = std::strtol(cursor, &end, 10)) {
+            if (pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        return;
+    }
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        if (ParentOf(entry->d_name) == self) kill(std::atoi(entry->d_name), SIGKILL);
+    }
+    closedir(proc);
+}
+
+// The program's thread ends the run at its next loop pass, frame of the
+// loading bar or notice. Should it be stuck elsewhere for this long, the
+// watcher ends the process itself: a stopped program must not hang on.
+const int lastResortMs = 5000;
+
+void WatchStopSignals() {
+    sigset_t set = StopSignalSet();
+    int signalNumber = 0;
+    while (sigwait(&set, &signalNumber) != 0) {
+    }
+    pendingSignal.store(signalNumber);
+    for (int waited = 0; waited < lastResortMs; waited += 20) {
+        // A box can be on its way (the signal came just before the fork):
+        // keep ending children until the program's thread is back from it.
+        if (noticeOpen.load()) EndChildProcesses();
+        usleep(20 * 1000);
+    }
+    EndChildProcesses();
+    _exit(128 + signalNumber);
+}
+
+}  // namespace
+
+void StartStopSignalWatch() {
+    if (watchStarted.exchange(true)) return;
+    sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(WatchStopSignals).detach();
+}
+
+int PendingStopSignal() { return pendingSignal.load(); }
+
+void SetNoticeOpen(bool open) { noticeOpen.store(open); }

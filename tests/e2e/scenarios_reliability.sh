@@ -1,0 +1,379 @@
+# Reliability scenarios of the real program, sourced by run_scenario.sh (its
+# helpers and process bookkeeping are used here): notices in full screen,
+# stop signals while a notice is open, a listed mode the display cannot set,
+# the table of bad input files (bad_input_table.sh) and a soak of mode
+# switches.
+
+# ---------------------------------------------------------------------------
+# Helpers
+
+# Copies the data folder into a run folder of the work directory and prints
+# the run folder; the program is started there with StartProgramIn.
+PrepareRunFolder() {
+    local name=$1 folder="$workDir/$1"
+    mkdir -p "$folder" && cp -r "$sourceDir/data" "$folder/" || Fail "could not copy data/ to $folder"
+    echo "$folder"
+}
+
+# Starts the program in folder $1; further arguments are environment
+# settings. $programPrefix (words) goes before the program, e.g. setpriv.
+programPrefix=""
+StartProgramIn() {
+    local folder=$1
+    shift
+    # shellcheck disable=SC2086 # the prefix is words on purpose
+    (cd "$folder" && exec env "$@" $programPrefix "$program") \
+        >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null &
+    programPid=$!
+}
+
+# The top-level window (a child of the root, the window manager's frame when
+# there is one) that holds window $1.
+TopLevel() {
+    local id=$1 parent
+    for _ in $(seq 10); do
+        parent=$(xwininfo -tree -id "$id" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+        [ -n "$parent" ] || return 1
+        if xwininfo -tree -id "$id" | grep -q 'Parent window id: .*(the root window)'; then
+            echo "$id"
+            return 0
+        fi
+        id=$parent
+    done
+    return 1
+}
+
+# Position of window $1's top-level window in the stacking order, counted
+# from the top (xwininfo lists the root's children top-most first).
+StackPosition() {
+    local top
+    top=$(TopLevel "$1") || return 1
+    xwininfo -root -children | grep -E '^ +0x[0-9a-f]+ ' | awk -v id="$top" '
+        $1 == id { print NR; found = 1 } END { exit !found }'
+}
+
+# Fails unless window $1 is mapped, viewable and not minimised.
+ExpectShownNotMinimised() {
+    local id=$1 what=$2
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' \
+        || Fail "$what is not viewable (minimised or unmapped)"
+    xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q '_NET_WM_STATE_HIDDEN' \
+        && Fail "$what is minimised (_NET_WM_STATE_HIDDEN)"
+    return 0
+}
+
+# The process ids of the program's children, one a line.
+ProgramChildren() {
+    pgrep -P "$programPid" 2>/dev/null
+}
+
+# Waits up to $1 seconds for the program to end after a signal, recording
+# how long it took; sets programStatus.
+WaitForExitAfterSignal() {
+    local seconds=$1 signalled=$2
+    WaitForExit "$seconds"
+    echo "measured: signal to exit: $(Elapsed "$signalled" "$(Now)") s, status $programStatus"
+}
+
+# Fails if any of the given processes still exists.
+ExpectProcessesGone() {
+    local pid
+    for pid in "$@"; do
+        kill -0 "$pid" 2>/dev/null && Fail "process $pid (a child of the program) is left behind"
+    done
+    return 0
+}
+
+# Starts Xorg with openbox and checks it is at the desktop mode with
+# 800x600 listed.
+StartRealDisplay() {
+    StartXorgDummy
+    StartOpenbox
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
+    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
+}
+
+# ---------------------------------------------------------------------------
+# A notice in full screen (the missing snow flake at start-up) stays above
+# the scene and answerable, and the window keeps its mode: it is neither
+# minimised nor put back to the desktop mode, and draws on afterwards.
+Scenario_fullscreen_notice() {
+    StartRealDisplay
+    local folder sceneId boxId boxAt sceneAt
+    folder=$(PrepareRunFolder no-snow)
+    rm "$folder/data/snow.jpg"
+    StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
+    AnswerBox "FullScreen?" Return
+    boxId=$(WaitForBox "Error" 20) || Fail "no \"Error\" box for the missing snow flake"
+    sceneId=$(WaitForWindow '^Solvinter!$' 5) || Fail "no scene window while the box is up"
+    sleep 0.5  # time for the window manager to stack and focus the box
+    [ "$(ScreenSize)" = 800x600 ] || Fail "the display left 800x600 ($(ScreenSize)) when the box showed"
+    ExpectShownNotMinimised "$sceneId" "the scene window behind the box"
+    ExpectShownNotMinimised "$boxId" "the \"Error\" box"
+    boxAt=$(StackPosition "$boxId") || Fail "cannot find the box's top-level window"
+    sceneAt=$(StackPosition "$sceneId") || Fail "cannot find the scene's top-level window"
+    [ "$boxAt" -lt "$sceneAt" ] || Fail "the box is stacked below the full-screen scene (from the top: box $boxAt, scene $sceneAt)"
+    echo "measured: while the box is up: screen $(ScreenSize), stacked from the top: box $boxAt, scene $sceneAt"
+
+    # Answered as a user would, by the keyboard focus (XTEST), not by an event
+    # sent to the box's window.
+    timeout 5 xdotool windowfocus --sync "$boxId" 2>>"$workDir/xdotool.log" \
+        || Fail "the box cannot take the keyboard focus"
+    sleep 0.5
+    [ "$(ScreenSize)" = 800x600 ] || Fail "the display left 800x600 ($(ScreenSize)) when the box took the focus"
+    ExpectShownNotMinimised "$sceneId" "the scene window behind the focused box"
+    xdotool key Return 2>>"$workDir/xdotool.log"
+    for _ in $(seq 40); do
+        WindowExists "$boxId" || break
+        sleep 0.05
+    done
+    WindowExists "$boxId" && Fail "the box did not take Return from the keyboard"
+
+    sleep 0.5
+    [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) after the box, not 800x600"
+    ExpectShownNotMinimised "$sceneId" "the scene window after the box"
+    ( WaitForScene "$sceneId" 20 ) || {
+        ExpectShownNotMinimised "$sceneId" "the scene window after the box"
+        Fail "the scene did not draw after the box (screen $(ScreenSize))"
+    }
+    WaitForGeometry "$sceneId" "0 0 800 600" 5 \
+        || Fail "the scene window is at/size \"$(WindowGeometry "$sceneId")\" after the box"
+    HoldKey "$sceneId" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+    ExpectDesktopRestored "$(Now)"
+}
+
+# ---------------------------------------------------------------------------
+# A stop signal while a notice is open ends the program within a second with
+# 128 + the signal's number: the box and its process gone, the desktop mode
+# back. Rows: the start-up question; a load failure in real full screen.
+Scenario_signal_during_notice() {
+    StartRealDisplay
+    local folder children signalled
+    folder=$(PrepareRunFolder no-snow)
+    rm "$folder/data/snow.jpg"
+
+    # The start-up question, SIGTERM.
+    StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
+    WaitForBox "FullScreen?" 10 >/dev/null || Fail "no \"FullScreen?\" box appeared"
+    sleep 0.3
+    children=$(ProgramChildren)
+    echo "measured: processes under the program while \"FullScreen?\" is up: $(echo $children)"
+    signalled=$(Now)
+    kill -TERM "$programPid"
+    WaitForExitAfterSignal 1 "$signalled"
+    ExpectExitStatus 143
+    sleep 0.2
+    NamedWindows | grep -qF '"FullScreen?":' && Fail "the \"FullScreen?\" box is left on screen"
+    ExpectProcessesGone $children
+
+    # A load failure's box in real full screen, SIGINT.
+    StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
+    AnswerBox "FullScreen?" Return
+    WaitForBox "Error" 20 >/dev/null || Fail "no \"Error\" box for the missing snow flake"
+    sleep 0.3
+    [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) while the box is up, not 800x600"
+    children=$(ProgramChildren)
+    signalled=$(Now)
+    kill -INT "$programPid"
+    WaitForExitAfterSignal 1 "$signalled"
+    ExpectExitStatus 130
+    ExpectDesktopRestored "$(Now)"
+    sleep 0.2
+    NamedWindows | grep -qF '"Error":' && Fail "the \"Error\" box is left on screen"
+    ExpectProcessesGone $children
+}
+
+# ---------------------------------------------------------------------------
+# The display lists 800x600 but every mode change fails (a preloaded
+# stand-in for such a driver): the program asks the "GL" question as for a
+# refused mode, and Yes gives a window while the desktop keeps its mode.
+Scenario_listed_mode_not_set() {
+    [ -n "${SOLVINTER_REFUSE_CRTC:-}" ] && [ -e "$SOLVINTER_REFUSE_CRTC" ] \
+        || Fail "SOLVINTER_REFUSE_CRTC does not name the built refuse_crtc_mode library"
+    StartRealDisplay
+    local sceneId
+    StartProgramIn "$sourceDir" SDL_AUDIODRIVER=dummy LD_PRELOAD="$SOLVINTER_REFUSE_CRTC"
+    AnswerBox "FullScreen?" Return
+    WaitForBox "GL" 15 >/dev/null \
+        || Fail "no \"GL\" question although the display stayed at $(ScreenSize)"
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the display is at $(ScreenSize) with the question up"
+    AnswerBox "GL" Return
+    sceneId=$(WaitForWindow '^Solvinter!$' 10) || Fail "no scene window after answering Yes"
+    WaitForScene "$sceneId" 20
+    ExpectSize "$sceneId" 800x600
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the display is at $(ScreenSize) in a window"
+    HoldKey "$sceneId" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+}
+
+# ---------------------------------------------------------------------------
+# Bad input files (bad_input_table.sh): for each row, the boxes the user sees,
+# whether the music plays, that the scene runs, and exit status 0 on Escape.
+
+# Waits up to $2 seconds for the scene in window $1 to move: two screenshots
+# a quarter second apart differ, twice in a row (the loading bar stands still
+# between its steps).
+WaitForAnimation() {
+    local id=$1 seconds=$2 started streak=0 change
+    started=$(Now)
+    while awk -v a="$started" -v b="$(Now)" -v s="$seconds" 'BEGIN { exit !(b - a < s) }'; do
+        kill -0 "$programPid" 2>/dev/null || Fail "the program ended before its scene ran"
+        if import -window "$id" "$workDir/a.png" 2>/dev/null && sleep 0.25 &&
+            import -window "$id" "$workDir/b.png" 2>/dev/null; then
+            change=$(convert "$workDir/a.png" "$workDir/b.png" -compose difference -composite \
+                -format '%[fx:mean]' info: 2>/dev/null)
+            if awk -v c="${change:-0}" 'BEGIN { exit !(c > 0.0005) }'; then
+                streak=$((streak + 1))
+                [ "$streak" -ge 2 ] && return 0
+            else
+                streak=0
+            fi
+        fi
+        sleep 0.2
+    done
+    Fail "the scene did not move within $seconds s"
+}
+
+# The peak level (0 to 1) of what SDL's disk audio driver wrote.
+SoundPeak() {
+    [ -s "$1" ] || { echo 0; return; }
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n stat 2>&1 |
+        awk '/^Maximum amplitude/ { print $3; found = 1 } END { if (!found) print 0 }'
+}
+
+Trim() {
+    local text=$1
+    text=${text#"${text%%[![:space:]]*}"}
+    echo "${text%"${text##*[![:space:]]}"}"
+}
+
+RunBadInputRow() {
+    local name=$1 file=$2 make=$3 boxes=$4 sound=$5 folder caption sceneId peak
+    folder=$(PrepareRunFolder "row-$name")
+    chmod 1777 "$folder"
+    "$make" "$folder/data/$file" || Fail "row $name: $make could not make data/$file"
+    programPrefix=""
+    if [ "$make" = MakeUnreadable ] && [ "$(id -u)" = 0 ]; then
+        # Root reads every file: the row runs the program as nobody instead.
+        programPrefix="setpriv --reuid=65534 --regid=65534 --clear-groups"
+        chmod -R o+rX "$folder/data"
+        chmod 000 "$folder/data/$file"
+    fi
+    StartProgramIn "$folder" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$folder/sound.raw"
+    AnswerBox "FullScreen?" Escape
+    if [ "$boxes" != "-" ]; then
+        IFS=',' read -r -a captions <<<"$boxes"
+        for caption in "${captions[@]}"; do
+            AnswerBox "$(Trim "$caption")" Return
+        done
+    fi
+    sceneId=$(WaitForWindow '^Solvinter!$' 20) || Fail "row $name: no scene window"
+    WaitForAnimation "$sceneId" 40
+    NamedWindows | grep -qE '"(Error|ERROR|GL|SHUTDOWN ERROR)":' \
+        && Fail "row $name: a box that the row does not expect"
+    sleep 1.5
+    peak=$(SoundPeak "$folder/sound.raw")
+    case $sound in
+    playing) awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || Fail "row $name: silent (peak $peak), expected the music" ;;
+    silent) awk -v p="$peak" 'BEGIN { exit !(p < 0.0001) }' || Fail "row $name: sound (peak $peak), expected silence" ;;
+    esac
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+    echo "row $name: data/$file $make -> boxes [$boxes], $sound (peak $peak), scene ran, exit 0"
+}
+
+Scenario_bad_input() {
+    . "$sourceDir/tests/e2e/bad_input_table.sh"
+    command -v sox >/dev/null || Fail "sox is not installed"
+    StartXvfb 1024x768
+    chmod 755 "$workDir"
+    local name file make boxes sound branch ran=0 notRun=0 failed=""
+    while IFS='|' read -r name file make boxes sound branch; do
+        name=$(Trim "$name")
+        [ -n "$name" ] || continue
+        branch=$(Trim "$branch")
+        # SOLVINTER_ROWS="name ..." runs only the rows named there.
+        if [ -n "${SOLVINTER_ROWS:-}" ] && [[ " $SOLVINTER_ROWS " != *" $name "* ]]; then
+            continue
+        fi
+        if [ "$branch" != "-" ] && [ "${SOLVINTER_ALL_ROWS:-}" != 1 ]; then
+            echo "row $name: not run, mended on branch $branch (SOLVINTER_ALL_ROWS=1 runs it)"
+            notRun=$((notRun + 1))
+            continue
+        fi
+        # Each row in a subshell of its own, so that one failing row stops
+        # its own program and the others still run.
+        if ! (
+            trap 'StopProcess "$programPid"' EXIT
+            RunBadInputRow "$name" "$(Trim "$file")" "$(Trim "$make")" "$(Trim "$boxes")" \
+                "$(Trim "$sound")"
+        ); then
+            echo "row $name: FAILED (see the line above)"
+            failed="$failed $name"
+        fi
+        ran=$((ran + 1))
+    done <<<"$badInputRows"
+    echo "measured: $ran rows run, $notRun not run"
+    [ -z "$failed" ] || Fail "rows failed:$failed"
+}
+
+# ---------------------------------------------------------------------------
+# Soak of the real program: 50 Enter switches between real full screen
+# (800x600 on the Xorg dummy server) and a window. Resident memory, open
+# descriptors and threads are read from /proc after switch 10 and switch 50
+# (both in full screen) and must stay within the bounds below; every switch
+# must show the scene in the right mode, and the desktop mode must come back.
+soakSwitches=50
+soakWarmUp=10
+soakResidentBoundKib=16384
+soakDescriptorBound=0
+soakThreadBound=0
+
+# "resident KiB, descriptors, threads" of the program.
+ProgramHoldings() {
+    local resident threads descriptors
+    resident=$(awk '/^VmRSS:/ { print $2 }' "/proc/$programPid/status")
+    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$programPid/status")
+    descriptors=$(ls "/proc/$programPid/fd" | wc -l)
+    echo "$resident $descriptors $threads"
+}
+
+Scenario_soak_sdl() {
+    StartRealDisplay
+    local sceneId newId switch expected warm end started
+    StartInRealFullScreen
+    started=$(Now)
+    read -r -a before <<<"$(ProgramHoldings)"
+    echo "measured: soak at start: resident ${before[0]} KiB, descriptors ${before[1]}, threads ${before[2]}"
+    for switch in $(seq "$soakSwitches"); do
+        HoldKey "$sceneId" Return
+        newId=$(WaitForWindow '^Solvinter!$' 20 "$sceneId") || Fail "no new scene window after switch $switch"
+        sceneId=$newId
+        WaitForAnimation "$sceneId" 40
+        if [ $((switch % 2)) = 0 ]; then expected=800x600; else expected=1024x768; fi
+        [ "$(ScreenSize)" = "$expected" ] || Fail "after switch $switch the display is at $(ScreenSize), not $expected"
+        if [ "$switch" = "$soakWarmUp" ]; then
+            warm=$(ProgramHoldings)
+        fi
+    done
+    end=$(ProgramHoldings)
+    read -r -a warmFigures <<<"$warm"
+    read -r -a endFigures <<<"$end"
+    echo "measured: soak of $soakSwitches switches took $(Elapsed "$started" "$(Now)") s"
+    echo "measured: soak after switch $soakWarmUp: resident ${warmFigures[0]} KiB, descriptors ${warmFigures[1]}, threads ${warmFigures[2]}"
+    echo "measured: soak after switch $soakSwitches: resident ${endFigures[0]} KiB, descriptors ${endFigures[1]}, threads ${endFigures[2]}"
+    [ $((endFigures[0] - warmFigures[0])) -le "$soakResidentBoundKib" ] \
+        || Fail "resident memory grew by $((endFigures[0] - warmFigures[0])) KiB (bound $soakResidentBoundKib)"
+    [ $((endFigures[1] - warmFigures[1])) -le "$soakDescriptorBound" ] \
+        || Fail "open descriptors grew by $((endFigures[1] - warmFigures[1])) (bound $soakDescriptorBound)"
+    [ $((endFigures[2] - warmFigures[2])) -le "$soakThreadBound" ] \
+        || Fail "threads grew by $((endFigures[2] - warmFigures[2])) (bound $soakThreadBound)"
+    HoldKey "$sceneId" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+    ExpectDesktopRestored "$(Now)"
+}
