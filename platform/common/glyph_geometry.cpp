@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -127,16 +126,22 @@ ClipperLib::Paths ToClipperPaths(const std::vector<Contour>& contours, double un
 
 // Where the font's own contours run through each of their points: the union
 // keeps a point of the font with its two edges (perhaps shortened by a
-// crossing), while a corner made by a crossing matches no such pair.
-typedef std::map<PointKey, std::vector<std::pair<IntPoint, IntPoint>>> FontCorners;
+// crossing), while a corner made by a crossing matches no such pair. Sorted
+// by point, for lookup by binary search.
+struct FontCorner {
+    PointKey at;
+    IntPoint prev, next;
+    bool operator<(const FontCorner& other) const { return at < other.at; }
+};
 
-FontCorners CollectFontCorners(const ClipperLib::Paths& paths) {
-    FontCorners corners;
+std::vector<FontCorner> CollectFontCorners(const ClipperLib::Paths& paths) {
+    std::vector<FontCorner> corners;
     for (const ClipperLib::Path& path : paths) {
         size_t n = path.size();
         for (size_t i = 0; i < n; ++i)
-            corners[KeyOf(path[i])].emplace_back(path[(i + n - 1) % n], path[(i + 1) % n]);
+            corners.push_back(FontCorner{KeyOf(path[i]), path[(i + n - 1) % n], path[(i + 1) % n]});
     }
+    std::sort(corners.begin(), corners.end());
     return corners;
 }
 
@@ -151,18 +156,68 @@ bool OnFontEdge(const IntPoint& from, const IntPoint& along, const IntPoint& fon
     return std::fabs(ax * by - ay * bx) / length <= 1.0;
 }
 
-bool IsCrossingCorner(const FontCorners& corners, const IntPoint& prev, const IntPoint& at,
-                      const IntPoint& next) {
-    auto found = corners.find(KeyOf(at));
-    if (found == corners.end()) return true;
-    for (const auto& edges : found->second) {
+bool IsCrossingCorner(const std::vector<FontCorner>& corners, const IntPoint& prev,
+                      const IntPoint& at, const IntPoint& next) {
+    FontCorner key{KeyOf(at), at, at};
+    auto range = std::equal_range(corners.begin(), corners.end(), key);
+    for (auto c = range.first; c != range.second; ++c) {
         // The union may run a contour the other way round (a hole given as an
         // outline), so either of the font's edges may be the incoming one.
-        if ((OnFontEdge(at, prev, edges.first) && OnFontEdge(at, next, edges.second)) ||
-            (OnFontEdge(at, prev, edges.second) && OnFontEdge(at, next, edges.first)))
+        if ((OnFontEdge(at, prev, c->prev) && OnFontEdge(at, next, c->next)) ||
+            (OnFontEdge(at, prev, c->next) && OnFontEdge(at, next, c->prev)))
             return false;
     }
     return true;
+}
+
+// Separates outlines that touch at a point (the lobes of a contour crossing
+// itself once, pieces left where opposite contours cancel): such a point
+// would carry four walls on one vertical edge. Each copy of the point moves
+// a few grid steps (well under a design unit) along its corner's bisector
+// into its own filled side, which is left of every resolved edge. Returns,
+// per path and point, whether it moved.
+std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths* paths) {
+    const double step = 8;   // grid steps: far beyond rounding, ~1e-4 em
+    std::vector<std::pair<PointKey, std::pair<size_t, size_t>>> points;
+    for (size_t p = 0; p < paths->size(); ++p)
+        for (size_t i = 0; i < (*paths)[p].size(); ++i)
+            points.push_back({KeyOf((*paths)[p][i]), {p, i}});
+    std::sort(points.begin(), points.end());
+    std::vector<std::vector<unsigned char>> moved(paths->size());
+    bool anyShared = false;
+    for (size_t k = 1; k < points.size() && !anyShared; ++k)
+        anyShared = points[k - 1].first == points[k].first;
+    for (size_t p = 0; p < paths->size(); ++p) moved[p].assign((*paths)[p].size(), 0);
+    if (!anyShared) return moved;
+    const ClipperLib::Paths original = *paths;   // neighbours as they were
+    for (size_t k = 0; k < points.size(); ++k) {
+        bool shared = (k > 0 && points[k - 1].first == points[k].first) ||
+                      (k + 1 < points.size() && points[k + 1].first == points[k].first);
+        if (!shared) continue;
+        size_t p = points[k].second.first, i = points[k].second.second;
+        const ClipperLib::Path& path = original[p];
+        size_t n = path.size();
+        const IntPoint& prev = path[(i + n - 1) % n];
+        const IntPoint& at = path[i];
+        const IntPoint& next = path[(i + 1) % n];
+        double ax = double(at.X - prev.X), ay = double(at.Y - prev.Y);
+        double bx = double(next.X - at.X), by = double(next.Y - at.Y);
+        double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        // Left normals of both edges; their sum points into the filled side
+        // (for a reflex corner as well, as the wedge then spans more than half).
+        double nx = -ay / la - by / lb, ny = ax / la + bx / lb;
+        double length = std::hypot(nx, ny);
+        if (length < 1e-9) {
+            // A straight run cannot be shared; a spike turns back on itself.
+            nx = -ay / la;
+            ny = ax / la;
+            length = 1;
+        }
+        (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(step * nx / length)),
+                                  at.Y + static_cast<ClipperLib::cInt>(std::llround(step * ny / length)));
+        moved[p][i] = 1;
+    }
+    return moved;
 }
 
 // What the tessellator callbacks fill: cap vertices and index triples.
@@ -234,6 +289,10 @@ bool Between(const std::vector<float>& points, unsigned a, unsigned b, unsigned 
 void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triangles) {
     std::vector<unsigned>& tris = *triangles;
     size_t count = tris.size() / 3;
+    bool anySliver = false;
+    for (size_t t = 0; t < count && !anySliver; ++t)
+        anySliver = TwiceArea(points, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]) == 0;
+    if (!anySliver) return;
     std::vector<bool> alive(count, true);
     std::unordered_map<uint64_t, size_t> owner;   // directed edge -> triangle
     auto edgeKey = [](unsigned a, unsigned b) { return (uint64_t(a) << 32) | b; };
@@ -438,9 +497,15 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
         return;   // coordinates beyond Clipper's range: no ink rather than a wrong solid
     }
 
-    FontCorners corners = CollectFontCorners(paths);
-    for (const ClipperLib::Path& path : resolved) {
-        if (path.size() < 3 || ClipperLib::Area(path) == 0) continue;
+    resolved.erase(std::remove_if(resolved.begin(), resolved.end(),
+                                  [](const ClipperLib::Path& path) {
+                                      return path.size() < 3 || ClipperLib::Area(path) == 0;
+                                  }),
+                   resolved.end());
+    std::vector<FontCorner> corners = CollectFontCorners(paths);
+    std::vector<std::vector<unsigned char>> moved = SeparateTouchingPoints(&resolved);
+    for (size_t p = 0; p < resolved.size(); ++p) {
+        const ClipperLib::Path& path = resolved[p];
         size_t n = path.size();
         shape->contours.emplace_back();
         shape->crossings.emplace_back(n);
@@ -450,6 +515,7 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
             out.push_back(static_cast<float>(path[i].X / clipperUnitsPerEm));
             out.push_back(static_cast<float>(path[i].Y / clipperUnitsPerEm));
             shape->crossings.back()[i] =
+                moved[p][i] ||
                 IsCrossingCorner(corners, path[(i + n - 1) % n], path[i], path[(i + 1) % n]);
         }
     }
