@@ -96,7 +96,8 @@ TEST_P(TroubleGlyph, IsClosedSolidThatFillsWhatFreeTypeFills) {
     ASSERT_TRUE(BuildGlyphMesh(font.get(), c.code, 1e-4f, extrusion, &fine));
     double raster = RasterisedArea(path.c_str(), 0, WindowsCyrillicToUnicode(c.code), ppem);
     ASSERT_GT(raster, 0.0);
-    EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster, AreaTolerance(raster, ppem));
+    EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster,
+                AreaTolerance(OutlinePerimeter(fine), ppem));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -53,11 +53,11 @@ FaceResult CheckFace(FontHandle font, bool verbose) {
                                        WindowsCyrillicToUnicode(static_cast<unsigned char>(code)),
                                        rasterPpem);
         double difference = std::fabs(capArea - raster);
-        if (difference > AreaTolerance(raster, rasterPpem)) ++result.areaMismatch;
+        if (difference > AreaTolerance(OutlinePerimeter(fine), rasterPpem)) ++result.areaMismatch;
         bool closed = check.ClosedAndOriented() && check.capsFacingIn == 0 && check.volume > 0;
         if (closed) ++result.closed;
         if (verbose && (!closed || check.degenerate || check.wallNormalsOff ||
-                        difference > AreaTolerance(raster, rasterPpem)))
+                        difference > AreaTolerance(OutlinePerimeter(fine), rasterPpem)))
             std::printf("  code %02X: %zu triangles, %zu degenerate, %zu non-manifold edges, %zu "
                         "unpaired, %zu caps in, %zu normals off, volume %.6f, cap area %.6f, "
                         "raster %.6f\n",

@@ -132,8 +132,18 @@ double RasterisedArea(const char* fontPath, long faceIndex, unsigned codePoint, 
     return area;
 }
 
-double AreaTolerance(double area, int ppem) {
-    return 8.0 / (double(ppem) * ppem) + 2e-3 * area;
+double OutlinePerimeter(const GlyphMesh& mesh) {
+    double length = 0;
+    for (const auto& c : mesh.contours)
+        for (size_t i = 0, n = c.size() / 2; i < n; ++i) {
+            size_t j = (i + 1) % n;
+            length += std::hypot(double(c[2 * j]) - c[2 * i], double(c[2 * j + 1]) - c[2 * i + 1]);
+        }
+    return length;
+}
+
+double AreaTolerance(double perimeter, int ppem) {
+    return 8.0 / (double(ppem) * ppem) + 0.1 * perimeter / ppem;
 }
 
 bool DescribeFace(const char* fontPath, long faceIndex, std::string* format, bool* variable) {

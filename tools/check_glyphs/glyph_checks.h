@@ -32,10 +32,14 @@ MeshCheck CheckMesh(const GlyphMesh& mesh, float extrusion);
 // -1 when the face has no glyph for it or cannot be read.
 double RasterisedArea(const char* fontPath, long faceIndex, unsigned codePoint, int ppem);
 
-// How far a cap's area may stray from the rasterised area at ppem: a few
-// pixels' worth of anti-aliasing where overlapping contours share pixels, and
-// the rasteriser's and our own flattening of curves.
-double AreaTolerance(double area, int ppem);
+// The length of a mesh's resolved outline, em.
+double OutlinePerimeter(const GlyphMesh& mesh);
+
+// How far a cap's area (em^2) may stray from the rasterised area at ppem: a
+// few pixels' worth of anti-aliasing where overlapping contours share pixels,
+// and a tenth of a pixel along the outline for the rasteriser's flattening of
+// curves (it cuts round dots by about that much).
+double AreaTolerance(double perimeter, int ppem);
 
 // The face's font format as FreeType names it ("TrueType", "CFF", "Type 1"),
 // and whether it is a variable font; false when it cannot be read.
