@@ -292,6 +292,10 @@ unsigned long ResolvedGlyphCount() {
     return resolvedGlyphCount;
 }
 
+void ForgetKeptGlyphs() {
+    KeptGlyphs() = GlyphCache();
+}
+
 bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion,
                     GlyphMesh* mesh) {
     if (!font || !mesh) return false;

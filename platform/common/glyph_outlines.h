@@ -41,6 +41,10 @@ FontHandle OpenFontFile(const char* path, long faceIndex);
 // rebuild of the lists of an unchanged face adds none.
 unsigned long ResolvedGlyphCount();
 
+// Drops the kept geometry, so that the next build of lists resolves every
+// glyph again (the benchmark measures a first build this way).
+void ForgetKeptGlyphs();
+
 // The glyph of a Windows-1251 code as a closed, extruded triangle mesh.
 // deviation: the largest distance of the flattened outline from its curves, em
 // units; 0 means one design unit of the face. False only for a null font or a

@@ -1,7 +1,9 @@
 // Times the outline-glyph service the way start-up uses it: the face lookup,
 // the geometry of all 256 codes without GL, and the recording of 256 display
-// lists in an off-screen OSMesa context. Run 1 is what start-up pays; later
-// runs show the steady cost. Usage: bench_glyphs [face] [runs] [warm]
+// lists in an off-screen OSMesa context: first from nothing (what start-up
+// pays), then again with a new font of the same face (what a switch of the
+// display mode pays, with the geometry kept). Run 1 carries Mesa's first-use
+// costs; later runs show the steady cost. Usage: bench_glyphs [face] [runs] [warm]
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
         }
         double meshMs = MillisecondsSince(start);
 
+        ForgetKeptGlyphs();
         GLuint base = glGenLists(256);
         std::vector<GlyphMetricsFloat> metrics(256);
         start = std::chrono::steady_clock::now();
@@ -87,8 +90,19 @@ int main(int argc, char** argv) {
         glFinish();
         double listMs = MillisecondsSince(start);
         glDeleteLists(base, 256);
-        std::printf("run %d: geometry only %.1f ms (%zu vertices), 256 lists %.1f ms\n", run + 1,
-                    meshMs, vertices, listMs);
+
+        // As after Enter: the verse font is created anew, the lists recorded again.
+        start = std::chrono::steady_clock::now();
+        FontHandle again = PlatformCreateFont(face);
+        base = glGenLists(256);
+        BuildFontOutlineLists(again, 0, 256, base, 0.0f, 0.2f, GlyphFormatPolygons, metrics.data());
+        glFinish();
+        double againMs = MillisecondsSince(start);
+        glDeleteLists(base, 256);
+        PlatformDeleteFont(again);
+        std::printf("run %d: geometry only %.1f ms (%zu vertices), 256 lists %.1f ms, "
+                    "again with a new font %.1f ms\n",
+                    run + 1, meshMs, vertices, listMs, againMs);
     }
     PlatformDeleteFont(font);
     OSMesaDestroyContext(context);
