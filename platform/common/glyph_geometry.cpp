@@ -390,14 +390,20 @@ void AddCaps(GLUtesselator* tess, GlyphShape* shape) {
     shape->capTriangles.swap(cap.triangles);
 }
 
-void PushVertex(std::vector<float>* out, float x, float y, float z, float nx, float ny, float nz) {
-    out->insert(out->end(), {x, y, z, nx, ny, nz});
+float* PutVertex(float* out, float x, float y, float z, float nx, float ny, float nz) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = nx;
+    out[4] = ny;
+    out[5] = nz;
+    return out + 6;
 }
 
 // One quad per outline edge between the caps. The walls of a curve share
 // averaged normals at its vertices; a corner sharper than hardEdgeAngleDegrees,
 // or one made by a crossing, keeps each edge's own normal so it stays crisp.
-void AddWalls(const GlyphShape& shape, float backZ, std::vector<float>* out) {
+float* PutWalls(const GlyphShape& shape, float backZ, float* out) {
     const double smoothLimit = std::cos(hardEdgeAngleDegrees * 3.14159265358979323846 / 180.0);
     for (size_t c = 0; c < shape.contours.size(); ++c) {
         const std::vector<float>& contour = shape.contours[c];
@@ -435,14 +441,15 @@ void AddWalls(const GlyphShape& shape, float backZ, std::vector<float>* out) {
             }
             float px = contour[2 * i], py = contour[2 * i + 1];
             float qx = contour[2 * j], qy = contour[2 * j + 1];
-            PushVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
-            PushVertex(out, px, py, backZ, ends[0][0], ends[0][1], 0.0f);
-            PushVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
-            PushVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
-            PushVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
-            PushVertex(out, qx, qy, 0.0f, ends[1][0], ends[1][1], 0.0f);
+            out = PutVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
+            out = PutVertex(out, px, py, backZ, ends[0][0], ends[0][1], 0.0f);
+            out = PutVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
+            out = PutVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
+            out = PutVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
+            out = PutVertex(out, qx, qy, 0.0f, ends[1][0], ends[1][1], 0.0f);
         }
     }
+    return out;
 }
 
 }  // namespace
@@ -523,24 +530,25 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
 }
 
 void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<float>* vertices) {
-    vertices->clear();
     const bool solid = extrusion != 0;
     const float backZ = -extrusion;
     const std::vector<float>& points = shape.capPoints;
     const std::vector<unsigned>& tris = shape.capTriangles;
     size_t outlinePoints = 0;
     for (const auto& contour : shape.contours) outlinePoints += contour.size() / 2;
-    vertices->reserve(6 * (solid ? 2 * tris.size() + 6 * outlinePoints : tris.size()));
+    // Caps: one vertex per index, front and back; walls: two triangles per edge.
+    vertices->resize(6 * (solid ? 2 * tris.size() + 6 * outlinePoints : tris.size()));
+    float* out = vertices->data();
     for (size_t t = 0; t < tris.size(); t += 3)
         for (int k = 0; k < 3; ++k) {
             const float* p = &points[2 * tris[t + k]];
-            PushVertex(vertices, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
+            out = PutVertex(out, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
         }
     if (!solid) return;
     for (size_t t = 0; t < tris.size(); t += 3)
         for (int k : {0, 2, 1}) {
             const float* p = &points[2 * tris[t + k]];
-            PushVertex(vertices, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
+            out = PutVertex(out, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
         }
-    AddWalls(shape, backZ, vertices);
+    PutWalls(shape, backZ, out);
 }

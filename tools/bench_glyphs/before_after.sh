@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Compares the glyph benchmark of an earlier revision with the working tree,
-# in one run: builds bench_glyphs of both, runs them alternately and prints
-# the median (and range) of each figure. Prints figures only; asserts nothing.
+# Compares the glyph service of an earlier revision with the working tree, in
+# one run: builds this benchmark against both, runs them alternately and
+# prints the median and range of each figure, wall and processor time.
+# Prints figures only; asserts nothing.
 # Usage: tools/bench_glyphs/before_after.sh REVISION [FACE] [ROUNDS]
 set -euo pipefail
 revision=${1:?usage: before_after.sh REVISION [FACE] [ROUNDS]}
@@ -12,13 +13,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 git -C "$root" archive "$revision" | tar -x -C "$scratch"
+# The same benchmark on both sides, so only the service differs.
+cp "$root/tools/bench_glyphs/bench_glyphs.cpp" "$scratch/tools/bench_glyphs/"
 for tree in "$scratch" "$root"; do
   cmake -S "$tree" -B "$tree/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$tree/build-bench" --target bench_glyphs -j2 >/dev/null
 done
 
-# Each round runs both programs once, each doing 3 runs: run 1 (first use of
-# the context) and the steady runs 2-3 are reported apart.
+# Each round runs both programs once with 3 runs each: run 1 (first use of
+# the GL context) and the steady runs 2-3 are reported apart.
 for round in $(seq "$rounds"); do
   for which in before after; do
     tree=$([ "$which" = before ] && echo "$scratch" || echo "$root")
@@ -26,33 +29,33 @@ for round in $(seq "$rounds"); do
   done
 done | awk '
   / run [0-9]+:/ {
-    which = $1; run = $3 + 0; kind = (run == 1) ? "first" : "steady"
+    which = $1; kind = ($3 == "1:") ? "first" : "steady"
     for (i = 1; i <= NF; i++) {
-      if ($i == "only") add(which, kind, "geometry only (256 codes)", $(i + 1))
-      if ($i == "lists") add(which, kind, "256 lists from nothing", $(i + 1))
-      if ($i == "font") add(which, kind, "256 lists again, new font", $(i + 1))
-      if ($i ~ /^\(/ && $(i + 1) ~ /^vertices/) { v = $i; gsub(/\(/, "", v); vertices[which] = v }
+      if ($i == "geometry") { add(which, kind, "geometry, 256 codes", $(i + 1), $(i + 4)) }
+      if ($i == "lists") { add(which, kind, "256 lists from nothing", $(i + 1), $(i + 4)) }
+      if ($i == "font") { add(which, kind, "again, new font", $(i + 1), $(i + 4)) }
+      if ($i == "vertices") vertices[which] = $(i + 1)
     }
   }
-  function add(w, k, name, value) { key = w SUBSEP k SUBSEP name; n[key]++; vals[key, n[key]] = value + 0; names[name] = 1 }
-  function median(key,   i, j, t, a, m) {
-    m = n[key]; for (i = 1; i <= m; i++) a[i] = vals[key, i]
+  function add(w, k, name, wall, cpu) {
+    key = w SUBSEP k SUBSEP name; n[key]++; wv[key, n[key]] = wall + 0; cv[key, n[key]] = cpu + 0
+  }
+  function stats(key, arr,   i, j, t, a, m) {
+    m = n[key]
+    for (i = 1; i <= m; i++) a[i] = (arr == "wall") ? wv[key, i] : cv[key, i]
     for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-    lo = a[1]; hi = a[m]
-    return (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+    med = (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+    return sprintf("%6.1f [%5.1f-%5.1f]", med, a[1], a[m])
   }
   END {
-    printf "%-30s %-7s %24s %24s\n", "figure (ms)", "runs", "before: median [range]", "after: median [range]"
-    split("geometry only (256 codes)|256 lists from nothing|256 lists again, new font", order, "|")
+    printf "%-24s %-6s | %-21s %-21s | %-21s %-21s\n", "ms, median [range]", "runs",
+           "before wall", "after wall", "before cpu", "after cpu"
+    split("geometry, 256 codes|256 lists from nothing|again, new font", order, "|")
     for (o = 1; o <= 3; o++) for (k = 1; k <= 2; k++) {
       name = order[o]; kind = (k == 1) ? "first" : "steady"
-      line = sprintf("%-30s %-7s", name, kind)
-      for (w = 1; w <= 2; w++) {
-        which = (w == 1) ? "before" : "after"; key = which SUBSEP kind SUBSEP name
-        if (n[key]) { m = median(key); line = line sprintf(" %10.1f [%5.1f-%5.1f]", m, lo, hi) }
-        else line = line sprintf(" %24s", "-")
-      }
-      print line
+      b = "before" SUBSEP kind SUBSEP name; a = "after" SUBSEP kind SUBSEP name
+      printf "%-24s %-6s | %-21s %-21s | %-21s %-21s\n", name, kind,
+             stats(b, "wall"), stats(a, "wall"), stats(b, "cpu"), stats(a, "cpu")
     }
-    printf "%-38s %24s %24s\n", "vertices of the 256 codes", vertices["before"], vertices["after"]
+    printf "%-31s | %-21s %-21s\n", "vertices of the 256 codes", vertices["before"], vertices["after"]
   }'
