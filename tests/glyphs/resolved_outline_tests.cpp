@@ -109,6 +109,37 @@ INSTANTIATE_TEST_SUITE_P(
         return file.substr(file.find('.') + 1) + "_" + std::get<1>(info.param).name;
     });
 
+// The installed faces the tests can count on: every code a closed solid
+// without zero-area triangles (the tessellator leaves slivers along stems
+// where several outline points stand in line, as in Liberation Sans 'Ж'),
+// facing out and covering what FreeType fills.
+TEST(ResolvedOutline, EveryCodeOfInstalledFacesIsAClosedSolidAsFreeTypeFillsIt) {
+    for (const char* name : {"Arial", "DejaVu Sans"}) {
+        FontPtr font(PlatformCreateFont(name));
+        ASSERT_TRUE(font);
+        SCOPED_TRACE(FontFamilyName(font.get()));
+        for (int code = 0; code < 256; ++code) {
+            unsigned char byte = static_cast<unsigned char>(code);
+            GlyphMesh mesh;
+            ASSERT_TRUE(BuildGlyphMesh(font.get(), byte, 0.0f, extrusion, &mesh));
+            if (mesh.vertices.empty()) continue;
+            SCOPED_TRACE(code);
+            MeshCheck check = CheckMesh(mesh, extrusion);
+            EXPECT_TRUE(check.ClosedAndOriented());
+            EXPECT_EQ(check.degenerate, 0u);
+            EXPECT_EQ(check.capsFacingIn, 0u);
+            EXPECT_EQ(check.wallNormalsOff, 0u);
+            EXPECT_NEAR(check.volume, check.frontArea * extrusion, 1e-6);
+            GlyphMesh fine;
+            ASSERT_TRUE(BuildGlyphMesh(font.get(), byte, 1e-4f, extrusion, &fine));
+            double raster = RasterisedArea(FontFilePath(font.get()), FontFaceIndex(font.get()),
+                                           WindowsCyrillicToUnicode(byte), ppem);
+            EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster,
+                        AreaTolerance(OutlinePerimeter(fine), ppem));
+        }
+    }
+}
+
 // Where two strokes cross at less than the smoothing angle, the new corner
 // still keeps one normal per wall: every corner of the crossed strokes is sharp.
 TEST(ResolvedOutline, CornersMadeByACrossingAreHard) {
