@@ -400,56 +400,94 @@ float* PutVertex(float* out, float x, float y, float z, float nx, float ny, floa
     return out + 6;
 }
 
-// One quad per outline edge between the caps. The walls of a curve share
-// averaged normals at its vertices; a corner sharper than hardEdgeAngleDegrees,
-// or one made by a crossing, keeps each edge's own normal so it stays crisp.
-float* PutWalls(const GlyphShape& shape, float backZ, float* out) {
+// The wall normals at both ends of every edge of contour c: start x, y, end
+// x, y per edge. The walls of a curve share averaged normals at its points;
+// a corner sharper than hardEdgeAngleDegrees, or one made by a crossing,
+// keeps each edge's own normal so it stays crisp under lighting.
+void WallEndNormals(const GlyphShape& shape, size_t c, std::vector<float>* ends) {
     const double smoothLimit = std::cos(hardEdgeAngleDegrees * 3.14159265358979323846 / 180.0);
+    const std::vector<float>& contour = shape.contours[c];
+    const std::vector<unsigned char>& crossings = shape.crossings[c];
+    size_t n = contour.size() / 2;
+    std::vector<double> edgeNormals(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        size_t j = (i + 1) % n;
+        double dx = double(contour[2 * j]) - contour[2 * i];
+        double dy = double(contour[2 * j + 1]) - contour[2 * i + 1];
+        double length = std::hypot(dx, dy);
+        // Outlines run with the filled side on the left, so outward is right.
+        edgeNormals[2 * i] = dy / length;
+        edgeNormals[2 * i + 1] = -dx / length;
+    }
+    ends->resize(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        for (int end = 0; end < 2; ++end) {
+            // The edge that meets this one at its start or at its end.
+            size_t other = end == 0 ? (i + n - 1) % n : (i + 1) % n;
+            size_t corner = end == 0 ? i : (i + 1) % n;
+            double ex = edgeNormals[2 * i], ey = edgeNormals[2 * i + 1];
+            double ox = edgeNormals[2 * other], oy = edgeNormals[2 * other + 1];
+            double nx = ex, ny = ey;
+            // The sum is the same from either side, so both walls at a
+            // smooth point get the very same normal.
+            if (!crossings[corner] && ex * ox + ey * oy > smoothLimit) {
+                nx = ex + ox;
+                ny = ey + oy;
+                double length = std::hypot(nx, ny);
+                nx /= length;
+                ny /= length;
+            }
+            (*ends)[4 * i + 2 * end] = static_cast<float>(nx);
+            (*ends)[4 * i + 2 * end + 1] = static_cast<float>(ny);
+        }
+    }
+}
+
+// One quad per outline edge between the caps, as two triangles.
+float* PutWalls(const GlyphShape& shape, float backZ, float* out) {
+    std::vector<float> ends;
     for (size_t c = 0; c < shape.contours.size(); ++c) {
         const std::vector<float>& contour = shape.contours[c];
-        const std::vector<unsigned char>& crossings = shape.crossings[c];
+        WallEndNormals(shape, c, &ends);
         size_t n = contour.size() / 2;
-        std::vector<double> edgeNormals(2 * n);
         for (size_t i = 0; i < n; ++i) {
             size_t j = (i + 1) % n;
-            double dx = double(contour[2 * j]) - contour[2 * i];
-            double dy = double(contour[2 * j + 1]) - contour[2 * i + 1];
-            double length = std::hypot(dx, dy);
-            // Outlines run with the filled side on the left, so outward is right.
-            edgeNormals[2 * i] = dy / length;
-            edgeNormals[2 * i + 1] = -dx / length;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            float ends[2][2];
-            for (int end = 0; end < 2; ++end) {
-                // The edge that meets this one at its start or at its end.
-                size_t other = end == 0 ? (i + n - 1) % n : j;
-                size_t corner = end == 0 ? i : j;
-                double ex = edgeNormals[2 * i], ey = edgeNormals[2 * i + 1];
-                double ox = edgeNormals[2 * other], oy = edgeNormals[2 * other + 1];
-                double nx = ex, ny = ey;
-                if (!crossings[corner] && ex * ox + ey * oy > smoothLimit) {
-                    nx = ex + ox;
-                    ny = ey + oy;
-                    double length = std::hypot(nx, ny);
-                    nx /= length;
-                    ny /= length;
-                }
-                ends[end][0] = static_cast<float>(nx);
-                ends[end][1] = static_cast<float>(ny);
-            }
+            const float* start = &ends[4 * i];
+            const float* end = start + 2;
             float px = contour[2 * i], py = contour[2 * i + 1];
             float qx = contour[2 * j], qy = contour[2 * j + 1];
-            out = PutVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
-            out = PutVertex(out, px, py, backZ, ends[0][0], ends[0][1], 0.0f);
-            out = PutVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
-            out = PutVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
-            out = PutVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
-            out = PutVertex(out, qx, qy, 0.0f, ends[1][0], ends[1][1], 0.0f);
+            out = PutVertex(out, px, py, 0.0f, start[0], start[1], 0.0f);
+            out = PutVertex(out, px, py, backZ, start[0], start[1], 0.0f);
+            out = PutVertex(out, qx, qy, backZ, end[0], end[1], 0.0f);
+            out = PutVertex(out, px, py, 0.0f, start[0], start[1], 0.0f);
+            out = PutVertex(out, qx, qy, backZ, end[0], end[1], 0.0f);
+            out = PutVertex(out, qx, qy, 0.0f, end[0], end[1], 0.0f);
         }
     }
     return out;
+}
+
+// Both caps as triangles, front then back.
+float* PutCaps(const GlyphShape& shape, float backZ, bool withBack, float* out) {
+    const std::vector<float>& points = shape.capPoints;
+    const std::vector<unsigned>& tris = shape.capTriangles;
+    for (size_t t = 0; t < tris.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &points[2 * tris[t + k]];
+            out = PutVertex(out, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    if (!withBack) return out;
+    for (size_t t = 0; t < tris.size(); t += 3)
+        for (int k : {0, 2, 1}) {
+            const float* p = &points[2 * tris[t + k]];
+            out = PutVertex(out, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
+        }
+    return out;
+}
+
+void PutWallPair(std::vector<float>* out, float x, float y, float backZ, const float* normal) {
+    out->insert(out->end(), {x, y, 0.0f, normal[0], normal[1], 0.0f,
+                             x, y, backZ, normal[0], normal[1], 0.0f});
 }
 
 }  // namespace
@@ -531,24 +569,41 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
 
 void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<float>* vertices) {
     const bool solid = extrusion != 0;
-    const float backZ = -extrusion;
-    const std::vector<float>& points = shape.capPoints;
-    const std::vector<unsigned>& tris = shape.capTriangles;
     size_t outlinePoints = 0;
     for (const auto& contour : shape.contours) outlinePoints += contour.size() / 2;
+    size_t capVertices = shape.capTriangles.size();
     // Caps: one vertex per index, front and back; walls: two triangles per edge.
-    vertices->resize(6 * (solid ? 2 * tris.size() + 6 * outlinePoints : tris.size()));
-    float* out = vertices->data();
-    for (size_t t = 0; t < tris.size(); t += 3)
-        for (int k = 0; k < 3; ++k) {
-            const float* p = &points[2 * tris[t + k]];
-            out = PutVertex(out, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
-        }
+    vertices->resize(6 * (solid ? 2 * capVertices + 6 * outlinePoints : capVertices));
+    float* out = PutCaps(shape, -extrusion, solid, vertices->data());
+    if (solid) PutWalls(shape, -extrusion, out);
+}
+
+void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing) {
+    const bool solid = extrusion != 0;
+    const float backZ = -extrusion;
+    std::vector<float>& v = drawing->vertices;
+    drawing->strips.clear();
+    size_t capVertices = shape.capTriangles.size() * (solid ? 2 : 1);
+    drawing->capVertexCount = capVertices;
+    v.resize(6 * capVertices);
+    PutCaps(shape, backZ, solid, v.data());
     if (!solid) return;
-    for (size_t t = 0; t < tris.size(); t += 3)
-        for (int k : {0, 2, 1}) {
-            const float* p = &points[2 * tris[t + k]];
-            out = PutVertex(out, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
+    std::vector<float> ends;
+    for (size_t c = 0; c < shape.contours.size(); ++c) {
+        const std::vector<float>& contour = shape.contours[c];
+        size_t n = contour.size() / 2;
+        WallEndNormals(shape, c, &ends);
+        size_t first = v.size() / 6;
+        PutWallPair(&v, contour[0], contour[1], backZ, &ends[0]);
+        for (size_t i = 0; i < n; ++i) {
+            size_t j = (i + 1) % n;
+            const float* end = &ends[4 * i + 2];
+            PutWallPair(&v, contour[2 * j], contour[2 * j + 1], backZ, end);
+            // A hard corner: the next wall starts over with its own normal;
+            // the two triangles between the pairs have no area and draw nothing.
+            if (i + 1 < n && (ends[4 * j] != end[0] || ends[4 * j + 1] != end[1]))
+                PutWallPair(&v, contour[2 * j], contour[2 * j + 1], backZ, &ends[4 * j]);
         }
-    PutWalls(shape, backZ, out);
+        drawing->strips.emplace_back(first, v.size() / 6 - first);
+    }
 }

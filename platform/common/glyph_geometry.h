@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <utility>
 #include <vector>
 
 struct GLUtesselator;
@@ -43,3 +44,15 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
 // front cap at z = 0 facing +z, the back cap at z = -extrusion facing -z (only
 // when extrusion is not 0) and the side walls between them facing outward.
 void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<float>* vertices);
+
+// The same solid laid out for recording: x, y, z, nx, ny, nz per vertex; the
+// caps first as triangles, then the walls of each contour as one triangle
+// strip (the front and back copy of each outline point, repeated with the
+// next wall's normal at a hard corner), a third of the wall vertices of the
+// triangle list.
+struct GlyphDrawing {
+    std::vector<float> vertices;
+    size_t capVertexCount = 0;
+    std::vector<std::pair<size_t, size_t>> strips;   // first vertex, count
+};
+void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing);

@@ -322,7 +322,7 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
     // Arrays are read when a list is compiled, so the lists keep no pointer to
     // them and one vertex array serves every glyph in turn; this records far
     // faster than one call per vertex and touches little fresh memory.
-    std::vector<float> vertices;
+    GlyphDrawing drawing;
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     for (unsigned i = 0; i < count; ++i) {
@@ -338,11 +338,14 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
 
         glNewList(listBase + i, GL_COMPILE);
         if (format == GlyphFormatPolygons && !record->shape.capTriangles.empty()) {
-            ExtrudeGlyphShape(record->shape, extrusion, &vertices);
+            PrepareGlyphDrawing(record->shape, extrusion, &drawing);
             glEnableClientState(GL_NORMAL_ARRAY);
-            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), vertices.data());
-            glNormalPointer(GL_FLOAT, 6 * sizeof(float), vertices.data() + 3);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 6));
+            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), drawing.vertices.data());
+            glNormalPointer(GL_FLOAT, 6 * sizeof(float), drawing.vertices.data() + 3);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawing.capVertexCount));
+            for (const auto& strip : drawing.strips)
+                glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(strip.first),
+                             static_cast<GLsizei>(strip.second));
         } else if (format == GlyphFormatLines) {
             glDisableClientState(GL_NORMAL_ARRAY);
             for (const auto& contour : record->shape.contours) {

@@ -276,4 +276,46 @@ TEST_F(KeptGeometry, ListsFromKeptGeometryDrawTheSame) {
     }
 }
 
+// The lists draw the walls as strips; turned so the walls show, with depth
+// test and one flat colour, they cover exactly the pixels of the mesh's
+// triangles, caps and walls alike.
+TEST_F(KeptGeometry, ListsDrawTheSameSolidAsTheMesh) {
+    FontPtr font(OpenFontFile(FixturePath("overlaps.ttf").c_str(), 0));
+    ASSERT_TRUE(font);
+    GLuint base = glGenLists(256);
+    ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion,
+                                      GlyphFormatPolygons, nullptr));
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.6, 0.9, -0.5, 1.0, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    for (unsigned char code : {'A', '#', 'O', '\x9f'}) {
+        SCOPED_TRACE(int(code));
+        GlyphMesh mesh;
+        ASSERT_TRUE(BuildGlyphMesh(font.get(), code, 0.0f, extrusion, &mesh));
+        std::vector<unsigned char> fromList, fromMesh;
+        for (int pass = 0; pass < 2; ++pass) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glLoadIdentity();
+            glRotatef(55, 0.3f, 1, 0.2f);
+            if (pass == 0) {
+                glCallList(base + code);
+            } else {
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), mesh.vertices.data());
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size() / 6));
+                glDisableClientState(GL_VERTEX_ARRAY);
+            }
+            glFinish();
+            (pass == 0 ? fromList : fromMesh) = pixels;
+        }
+        size_t lit = 0;
+        for (size_t p = 0; p < fromList.size(); p += 4) lit += fromList[p] > 0;
+        EXPECT_GT(lit, 200u);
+        EXPECT_EQ(fromList, fromMesh);
+    }
+    glDeleteLists(base, 256);
+}
+
 }  // namespace
