@@ -1,7 +1,8 @@
 // Outline glyphs behind the platform seam: a face found by name through
 // fontconfig (with Cyrillic coverage), glyph outlines read with FreeType in
-// font units, flattened to polylines, capped with the GLU tessellator, walled
-// with smooth or hard normals, and recorded into one display list per code.
+// font units and resolved into closed solids (glyph_geometry), one display
+// list per code. The geometry of the last face is kept across GL contexts
+// while its file stays the same, so a rebuild only records the lists.
 #include "platform/common/glyph_outlines.h"
 
 #include <GL/gl.h>
@@ -9,17 +10,22 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "platform/common/glyph_geometry.h"
 
 struct PlatformFont {
-    FT_Library library;
-    FT_Face face;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
     std::string familyName;
+    std::string path;
+    long faceIndex = 0;
 };
 
 namespace {
@@ -44,403 +50,84 @@ const uint16_t cyrillicUpperHalf[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // 0xF8
 };
 
-// Edges meeting at a sharper angle than this get separate wall normals.
-const double hardEdgeAngleDegrees = 35.0;
-// Bounds the pieces of one Bézier segment, whatever tolerance is asked for.
-const int maxCurvePieces = 64;
+// Where the face was read from; the kept geometry belongs to this file.
+struct FontFile {
+    std::string path;
+    long faceIndex = 0;
+    uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
 
-struct Point {
-    double x, y;
+    bool operator==(const FontFile& other) const {
+        return path == other.path && faceIndex == other.faceIndex && size == other.size &&
+               modified == other.modified;
+    }
 };
 
-typedef std::vector<Point> Contour;
-
-struct FlattenState {
-    std::vector<Contour> contours;
-    Point last;
-    double tolerance;   // font units
+// One code's resolved geometry and its metrics, as kept between builds.
+struct GlyphRecord {
+    GlyphShape shape;
+    float advance = 0;
+    GlyphMetricsFloat metrics{0, 0, 0, 0, 0, 0};
 };
 
-Point ToPoint(const FT_Vector* v) {
-    return Point{static_cast<double>(v->x), static_cast<double>(v->y)};
-}
-
-int CurvePieces(double flatness, double tolerance) {
-    // flatness bounds the distance of the whole curve from its chord; n equal
-    // parameter steps shrink it by n squared.
-    if (flatness <= tolerance) return 1;
-    int pieces = static_cast<int>(std::ceil(std::sqrt(flatness / tolerance)));
-    return std::min(std::max(pieces, 1), maxCurvePieces);
-}
-
-int MoveToPoint(const FT_Vector* to, void* user) {
-    FlattenState* state = static_cast<FlattenState*>(user);
-    state->contours.emplace_back();
-    state->last = ToPoint(to);
-    state->contours.back().push_back(state->last);
-    return 0;
-}
-
-int LineToPoint(const FT_Vector* to, void* user) {
-    FlattenState* state = static_cast<FlattenState*>(user);
-    state->last = ToPoint(to);
-    state->contours.back().push_back(state->last);
-    return 0;
-}
-
-int ConicToPoint(const FT_Vector* control, const FT_Vector* to, void* user) {
-    FlattenState* state = static_cast<FlattenState*>(user);
-    Point p0 = state->last, p1 = ToPoint(control), p2 = ToPoint(to);
-    double dx = p0.x - 2 * p1.x + p2.x, dy = p0.y - 2 * p1.y + p2.y;
-    int pieces = CurvePieces(0.25 * std::hypot(dx, dy), state->tolerance);
-    for (int i = 1; i < pieces; ++i) {
-        double t = static_cast<double>(i) / pieces, s = 1 - t;
-        state->contours.back().push_back(Point{s * s * p0.x + 2 * s * t * p1.x + t * t * p2.x,
-                                               s * s * p0.y + 2 * s * t * p1.y + t * t * p2.y});
-    }
-    state->last = p2;
-    state->contours.back().push_back(p2);
-    return 0;
-}
-
-int CubicToPoint(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to,
-                 void* user) {
-    FlattenState* state = static_cast<FlattenState*>(user);
-    Point p0 = state->last, p1 = ToPoint(control1), p2 = ToPoint(control2), p3 = ToPoint(to);
-    double d1 = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
-    double d2 = std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y);
-    int pieces = CurvePieces(0.75 * std::max(d1, d2), state->tolerance);
-    for (int i = 1; i < pieces; ++i) {
-        double t = static_cast<double>(i) / pieces, s = 1 - t;
-        double b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
-        state->contours.back().push_back(
-            Point{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
-                  b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y});
-    }
-    state->last = p3;
-    state->contours.back().push_back(p3);
-    return 0;
-}
-
-double SignedArea(const Contour& contour) {
-    double area = 0;
-    for (size_t i = 0, n = contour.size(); i < n; ++i) {
-        const Point& a = contour[i];
-        const Point& b = contour[(i + 1) % n];
-        area += a.x * b.y - b.x * a.y;
-    }
-    return 0.5 * area;
-}
-
-// Drops repeated points, the closing repeat of the first point, and points
-// that lie exactly on the line through their neighbours (straight runs and
-// spikes): they add nothing to the shape and would give the tessellator
-// zero-area triangles.
-void CleanContour(Contour* contour) {
-    auto same = [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; };
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        Contour kept;
-        for (const Point& p : *contour)
-            if (kept.empty() || !same(p, kept.back())) kept.push_back(p);
-        while (kept.size() > 1 && same(kept.back(), kept.front())) kept.pop_back();
-        // Removing a spike's tip leaves its two sides as repeats, hence the loop.
-        for (size_t i = 0; kept.size() >= 3 && i < kept.size();) {
-            size_t n = kept.size();
-            const Point& prev = kept[(i + n - 1) % n];
-            const Point& cur = kept[i];
-            const Point& next = kept[(i + 1) % n];
-            double cross =
-                (cur.x - prev.x) * (next.y - cur.y) - (cur.y - prev.y) * (next.x - cur.x);
-            if (cross == 0) {
-                kept.erase(kept.begin() + i);
-                changed = true;
-            } else {
-                ++i;
-            }
-        }
-        contour->swap(kept);
-        if (contour->size() < 3) break;
-    }
-    if (contour->size() < 3) contour->clear();
-}
-
-struct Box {
-    double minX, minY, maxX, maxY;
+// The geometry of the last face whose lists were built. The lists die with
+// their GL context on every switch of the display mode, the geometry need
+// not: while the face's file is the same, a rebuild only records the lists.
+struct GlyphCache {
+    bool valid = false;
+    FontFile file;
+    float deviation = 0;
+    std::vector<GlyphRecord> glyphs = std::vector<GlyphRecord>(256);
+    std::vector<bool> ready = std::vector<bool>(256, false);
 };
 
-Box BoundingBox(const Contour& contour) {
-    Box box{contour[0].x, contour[0].y, contour[0].x, contour[0].y};
-    for (const Point& p : contour) {
-        box.minX = std::min(box.minX, p.x);
-        box.maxX = std::max(box.maxX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxY = std::max(box.maxY, p.y);
-    }
-    return box;
+GlyphCache& KeptGlyphs() {
+    static GlyphCache cache;
+    return cache;
 }
 
-// -1 outside, 0 on the boundary, 1 inside (even-odd over one contour).
-int PointInContour(const Point& p, const Contour& contour) {
-    bool inside = false;
-    for (size_t i = 0, n = contour.size(), j = n - 1; i < n; j = i++) {
-        const Point& a = contour[i];
-        const Point& b = contour[j];
-        double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        if (cross == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) &&
-            p.y >= std::min(a.y, b.y) && p.y <= std::max(a.y, b.y))
-            return 0;
-        if ((a.y > p.y) != (b.y > p.y)) {
-            double crossX = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (p.x < crossX) inside = !inside;
-        }
-    }
-    return inside ? 1 : -1;
-}
+unsigned long resolvedGlyphCount = 0;
 
-// Contour a lies inside contour b when none of its points is outside b and at
-// least one is inside. Overlapping pieces of one letter fail this, so they
-// stay outer contours and the non-zero winding rule unites them.
-bool ContourInside(const Contour& a, const Box& boxA, const Contour& b, const Box& boxB) {
-    if (boxA.minX < boxB.minX || boxA.maxX > boxB.maxX || boxA.minY < boxB.minY ||
-        boxA.maxY > boxB.maxY)
-        return false;
-    bool anyInside = false;
-    for (const Point& p : a) {
-        int where = PointInContour(p, b);
-        if (where < 0) return false;
-        if (where > 0) anyInside = true;
-    }
-    return anyInside;
-}
-
-// Orients every contour from its geometry: nested an even number of times
-// means an outer contour (counter-clockwise), odd means a hole (clockwise).
-void OrientContours(std::vector<Contour>* contours) {
-    size_t n = contours->size();
-    std::vector<Box> boxes(n);
-    std::vector<double> areas(n);
-    for (size_t i = 0; i < n; ++i) {
-        boxes[i] = BoundingBox((*contours)[i]);
-        areas[i] = SignedArea((*contours)[i]);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        int depth = 0;
-        for (size_t j = 0; j < n; ++j) {
-            if (j != i && std::fabs(areas[j]) > std::fabs(areas[i]) &&
-                ContourInside((*contours)[i], boxes[i], (*contours)[j], boxes[j]))
-                ++depth;
-        }
-        bool wantCounterClockwise = depth % 2 == 0;
-        if ((areas[i] > 0) != wantCounterClockwise)
-            std::reverse((*contours)[i].begin(), (*contours)[i].end());
-    }
-}
-
-// What the tessellator callbacks fill: cap vertices (the contour points first,
-// then any the tessellator had to add) and triangles as index triples.
-struct CapState {
-    std::vector<float> points;      // x, y pairs
-    std::vector<unsigned> triangles;
-    bool failed;
-};
-
-void GLAPIENTRY CapBegin(GLenum, void*) {}
-void GLAPIENTRY CapEnd(void*) {}
-// Registering an edge-flag callback makes the tessellator hand out plain triangles.
-void GLAPIENTRY CapEdgeFlag(GLboolean, void*) {}
-
-void GLAPIENTRY CapVertex(void* vertexData, void* polygonData) {
-    CapState* cap = static_cast<CapState*>(polygonData);
-    cap->triangles.push_back(static_cast<unsigned>(reinterpret_cast<uintptr_t>(vertexData) - 1));
-}
-
-void GLAPIENTRY CapCombine(GLdouble coords[3], void*[4], GLfloat[4], void** outData,
-                           void* polygonData) {
-    CapState* cap = static_cast<CapState*>(polygonData);
-    cap->points.push_back(static_cast<float>(coords[0]));
-    cap->points.push_back(static_cast<float>(coords[1]));
-    *outData = reinterpret_cast<void*>(static_cast<uintptr_t>(cap->points.size() / 2));
-}
-
-void GLAPIENTRY CapError(GLenum, void* polygonData) {
-    static_cast<CapState*>(polygonData)->failed = true;
-}
-
-GLUtesselator* NewCapTessellator() {
-    GLUtesselator* tess = gluNewTess();
-    if (!tess) return nullptr;
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(CapBegin));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(CapEnd));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(CapEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(CapVertex));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(CapCombine));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(CapError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-    gluTessNormal(tess, 0, 0, 1);
-    return tess;
-}
-
-void PushVertex(std::vector<float>* out, float x, float y, float z, float nx, float ny, float nz) {
-    out->push_back(x);
-    out->push_back(y);
-    out->push_back(z);
-    out->push_back(nx);
-    out->push_back(ny);
-    out->push_back(nz);
-}
-
-// Fills the region inside the contours, front cap then back cap.
-void AddCaps(GLUtesselator* tess, const std::vector<std::vector<float>>& contours, float backZ,
-             bool withBack, std::vector<float>* out) {
-    CapState cap;
-    cap.failed = false;
-    size_t total = 0;
-    for (const auto& contour : contours) total += contour.size() / 2;
-    std::vector<GLdouble> coords(total * 3);
-    for (const auto& contour : contours)
-        cap.points.insert(cap.points.end(), contour.begin(), contour.end());
-
-    gluTessBeginPolygon(tess, &cap);
-    size_t index = 0;
-    for (const auto& contour : contours) {
-        gluTessBeginContour(tess);
-        for (size_t i = 0; i < contour.size() / 2; ++i, ++index) {
-            GLdouble* location = &coords[index * 3];
-            location[0] = contour[2 * i];
-            location[1] = contour[2 * i + 1];
-            location[2] = 0;
-            gluTessVertex(tess, location, reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)));
-        }
-        gluTessEndContour(tess);
-    }
-    gluTessEndPolygon(tess);
-    if (cap.failed) return;
-
-    size_t triangleCount = cap.triangles.size() / 3;
-    for (size_t t = 0; t < triangleCount; ++t) {
-        unsigned* tri = &cap.triangles[3 * t];
-        const float* a = &cap.points[2 * tri[0]];
-        const float* b = &cap.points[2 * tri[1]];
-        const float* c = &cap.points[2 * tri[2]];
-        double area = (double(b[0]) - a[0]) * (double(c[1]) - a[1]) -
-                      (double(b[1]) - a[1]) * (double(c[0]) - a[0]);
-        // The tessellator does not promise an order; the front cap faces +z.
-        if (area < 0) std::swap(tri[1], tri[2]);
-        for (int k = 0; k < 3; ++k) {
-            const float* p = &cap.points[2 * tri[k]];
-            PushVertex(out, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
-        }
-    }
-    if (!withBack) return;
-    for (size_t t = 0; t < triangleCount; ++t) {
-        const unsigned* tri = &cap.triangles[3 * t];
-        for (int k : {0, 2, 1}) {
-            const float* p = &cap.points[2 * tri[k]];
-            PushVertex(out, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
-        }
-    }
-}
-
-// One quad per outline edge between the caps. The walls of a curve share
-// averaged normals at its vertices; a corner sharper than hardEdgeAngleDegrees
-// keeps each edge's own normal so it stays crisp under lighting.
-void AddWalls(const std::vector<std::vector<float>>& contours, float backZ,
-              std::vector<float>* out) {
-    const double smoothLimit = std::cos(hardEdgeAngleDegrees * 3.14159265358979323846 / 180.0);
-    for (const auto& contour : contours) {
-        size_t n = contour.size() / 2;
-        std::vector<double> edgeNormals(2 * n);
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            double dx = double(contour[2 * j]) - contour[2 * i];
-            double dy = double(contour[2 * j + 1]) - contour[2 * i + 1];
-            double length = std::hypot(dx, dy);
-            // Outlines run with the filled side on the left, so outward is right.
-            edgeNormals[2 * i] = dy / length;
-            edgeNormals[2 * i + 1] = -dx / length;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            float ends[2][2];
-            for (int end = 0; end < 2; ++end) {
-                // The edge that meets this one at its start or at its end.
-                size_t other = end == 0 ? (i + n - 1) % n : j;
-                double ex = edgeNormals[2 * i], ey = edgeNormals[2 * i + 1];
-                double ox = edgeNormals[2 * other], oy = edgeNormals[2 * other + 1];
-                double nx = ex, ny = ey;
-                if (ex * ox + ey * oy > smoothLimit) {
-                    nx = ex + ox;
-                    ny = ey + oy;
-                    double length = std::hypot(nx, ny);
-                    nx /= length;
-                    ny /= length;
-                }
-                ends[end][0] = static_cast<float>(nx);
-                ends[end][1] = static_cast<float>(ny);
-            }
-            float px = contour[2 * i], py = contour[2 * i + 1];
-            float qx = contour[2 * j], qy = contour[2 * j + 1];
-            PushVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
-            PushVertex(out, px, py, backZ, ends[0][0], ends[0][1], 0.0f);
-            PushVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
-            PushVertex(out, px, py, 0.0f, ends[0][0], ends[0][1], 0.0f);
-            PushVertex(out, qx, qy, backZ, ends[1][0], ends[1][1], 0.0f);
-            PushVertex(out, qx, qy, 0.0f, ends[1][0], ends[1][1], 0.0f);
-        }
-    }
+// The file as it is now; false when it cannot be examined.
+bool CurrentFontFile(const PlatformFont& font, FontFile* file) {
+    std::error_code error;
+    file->path = font.path;
+    file->faceIndex = font.faceIndex;
+    file->size = std::filesystem::file_size(font.path, error);
+    if (error) return false;
+    file->modified = std::filesystem::last_write_time(font.path, error);
+    return !error;
 }
 
 bool IsControlCode(unsigned char code) {
     return code < 32 || code == 127 || code == 0x98;
 }
 
-bool BuildGlyphMeshWith(GLUtesselator* tess, FontHandle font, unsigned char code, float deviation,
-                        float extrusion, GlyphMesh* mesh) {
-    mesh->vertices.clear();
-    mesh->contours.clear();
-    mesh->advance = 0;
-    mesh->metrics = GlyphMetricsFloat{0, 0, 0, 0, 0, 0};
-
+void ResolveGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, float deviation,
+                  GlyphRecord* record) {
+    *record = GlyphRecord();
+    ++resolvedGlyphCount;
     FT_Face face = font->face;
-    FT_UInt glyphIndex = FT_Get_Char_Index(face, WindowsCyrillicToUnicode(code));
-    // Index 0 is the face's "missing glyph" box: a code without a glyph draws nothing.
-    if (glyphIndex == 0) return true;
+    unsigned codePoint = WindowsCyrillicToUnicode(code);
+    // Index 0 is the face's "missing glyph" box, and a face's glyph for U+0000
+    // (often a wide blank) is no character: such codes draw nothing and do not move.
+    FT_UInt glyphIndex = codePoint == 0 ? 0 : FT_Get_Char_Index(face, codePoint);
+    if (glyphIndex == 0) return;
     if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-        return true;
-    const double scale = 1.0 / face->units_per_EM;
-    mesh->advance = static_cast<float>(face->glyph->metrics.horiAdvance * scale);
-    mesh->metrics.cellIncX = mesh->advance;
-    if (IsControlCode(code) || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+        return;
+    const double unitsPerEm = face->units_per_EM;
+    record->advance = static_cast<float>(face->glyph->metrics.horiAdvance / unitsPerEm);
+    record->metrics.cellIncX = record->advance;
+    if (IsControlCode(code) || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return;
 
-    FlattenState state;
-    state.last = Point{0, 0};
-    state.tolerance = deviation > 0 ? deviation * face->units_per_EM : 1.0;
-    FT_Outline_Funcs funcs = {};
-    funcs.move_to = MoveToPoint;
-    funcs.line_to = LineToPoint;
-    funcs.conic_to = ConicToPoint;
-    funcs.cubic_to = CubicToPoint;
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &state)) return true;
+    double tolerance = deviation > 0 ? deviation * unitsPerEm : 1.0;
+    ResolveGlyphShape(tess, face->glyph->outline, unitsPerEm, tolerance, &record->shape);
 
-    for (Contour& contour : state.contours) CleanContour(&contour);
-    state.contours.erase(std::remove_if(state.contours.begin(), state.contours.end(),
-                                        [](const Contour& c) { return SignedArea(c) == 0; }),
-                         state.contours.end());
-    if (state.contours.empty()) return true;
-    OrientContours(&state.contours);
-
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool first = true;
-    for (const Contour& contour : state.contours) {
-        mesh->contours.emplace_back();
-        std::vector<float>& out = mesh->contours.back();
-        out.reserve(contour.size() * 2);
-        for (const Point& p : contour) {
-            float x = static_cast<float>(p.x * scale), y = static_cast<float>(p.y * scale);
-            out.push_back(x);
-            out.push_back(y);
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const auto& contour : record->shape.contours) {
+        for (size_t i = 0; i < contour.size(); i += 2) {
+            float x = contour[i], y = contour[i + 1];
             if (first) {
                 minX = maxX = x;
                 minY = maxY = y;
@@ -452,19 +139,42 @@ bool BuildGlyphMeshWith(GLUtesselator* tess, FontHandle font, unsigned char code
             maxY = std::max(maxY, y);
         }
     }
-    mesh->metrics.blackBoxX = maxX - minX;
-    mesh->metrics.blackBoxY = maxY - minY;
-    mesh->metrics.originX = minX;
-    mesh->metrics.originY = maxY;
+    record->metrics.blackBoxX = maxX - minX;
+    record->metrics.blackBoxY = maxY - minY;
+    record->metrics.originX = minX;
+    record->metrics.originY = maxY;
+}
 
-    const float backZ = -extrusion;
-    const bool solid = extrusion != 0;
-    size_t points = 0;
-    for (const auto& contour : mesh->contours) points += contour.size() / 2;
-    // Each cap has about one triangle per outline point, each wall two.
-    mesh->vertices.reserve(6 * (solid ? 12 : 3) * (points + 2 * mesh->contours.size()));
-    AddCaps(tess, mesh->contours, backZ, solid, &mesh->vertices);
-    if (solid) AddWalls(mesh->contours, backZ, &mesh->vertices);
+// The record of a code from the kept geometry, resolving it on first use.
+const GlyphRecord& KeptGlyph(GLUtesselator* tess, FontHandle font, unsigned char code,
+                             float deviation, bool keep, GlyphRecord* scratch) {
+    if (!keep) {
+        ResolveGlyph(tess, font, code, deviation, scratch);
+        return *scratch;
+    }
+    GlyphCache& cache = KeptGlyphs();
+    if (!cache.ready[code]) {
+        ResolveGlyph(tess, font, code, deviation, &cache.glyphs[code]);
+        cache.ready[code] = true;
+    }
+    return cache.glyphs[code];
+}
+
+// Makes the kept geometry that of this face's file as it is now; false when
+// the file cannot be examined, and nothing is kept then.
+bool PrepareKeptGlyphs(const PlatformFont& font, float deviation) {
+    FontFile file;
+    GlyphCache& cache = KeptGlyphs();
+    if (!CurrentFontFile(font, &file)) {
+        cache = GlyphCache();
+        return false;
+    }
+    if (!cache.valid || !(cache.file == file) || cache.deviation != deviation) {
+        cache = GlyphCache();
+        cache.valid = true;
+        cache.file = file;
+        cache.deviation = deviation;
+    }
     return true;
 }
 
@@ -476,8 +186,23 @@ bool FaceCoversCyrillic(FcPattern* pattern) {
     return FcCharSetHasChar(charset, 0x0401) && FcCharSetHasChar(charset, 0x0451);
 }
 
-// Opens a fontconfig candidate with FreeType; false when it is no scalable
-// outline face with a Unicode map.
+// Opens a face of a file with FreeType into font; false when it is no
+// scalable outline face with a Unicode map.
+bool OpenFaceFile(const char* path, long index, PlatformFont* font) {
+    if (FT_New_Face(font->library, path, index, &font->face)) return false;
+    if (!FT_IS_SCALABLE(font->face) || font->face->units_per_EM == 0 ||
+        FT_Select_Charmap(font->face, FT_ENCODING_UNICODE)) {
+        FT_Done_Face(font->face);
+        font->face = nullptr;
+        return false;
+    }
+    font->familyName = font->face->family_name ? font->face->family_name : "";
+    font->path = path;
+    font->faceIndex = index;
+    return true;
+}
+
+// Opens a fontconfig candidate with FreeType.
 bool OpenFace(FcPattern* pattern, PlatformFont* font) {
     FcChar8* file = nullptr;
     int index = 0;
@@ -486,16 +211,17 @@ bool OpenFace(FcPattern* pattern, PlatformFont* font) {
     FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
     if (FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline)
         return false;
-    if (FT_New_Face(font->library, reinterpret_cast<const char*>(file), index, &font->face))
-        return false;
-    if (!FT_IS_SCALABLE(font->face) || font->face->units_per_EM == 0 ||
-        FT_Select_Charmap(font->face, FT_ENCODING_UNICODE)) {
-        FT_Done_Face(font->face);
-        font->face = nullptr;
-        return false;
+    return OpenFaceFile(reinterpret_cast<const char*>(file), index, font);
+}
+
+// A font without a face, with FreeType started; null when FreeType fails.
+PlatformFont* NewFont() {
+    PlatformFont* font = new PlatformFont;
+    if (FT_Init_FreeType(&font->library)) {
+        delete font;
+        return nullptr;
     }
-    font->familyName = font->face->family_name ? font->face->family_name : "";
-    return true;
+    return font;
 }
 
 }  // namespace
@@ -506,6 +232,14 @@ unsigned WindowsCyrillicToUnicode(unsigned char code) {
 
 const char* FontFamilyName(FontHandle font) {
     return font ? font->familyName.c_str() : "";
+}
+
+const char* FontFilePath(FontHandle font) {
+    return font ? font->path.c_str() : "";
+}
+
+long FontFaceIndex(FontHandle font) {
+    return font ? font->faceIndex : 0;
 }
 
 FontHandle PlatformCreateFont(const char* faceName) {
@@ -525,19 +259,23 @@ FontHandle PlatformCreateFont(const char* faceName) {
     FcPatternDestroy(pattern);
     if (!candidates) return nullptr;
 
-    PlatformFont* font = new PlatformFont{nullptr, nullptr, std::string()};
-    if (FT_Init_FreeType(&font->library)) {
-        delete font;
-        FcFontSetDestroy(candidates);
-        return nullptr;
-    }
+    PlatformFont* font = NewFont();
     bool found = false;
-    for (int i = 0; i < candidates->nfont && !found; ++i)
+    for (int i = 0; font && i < candidates->nfont && !found; ++i)
         found = FaceCoversCyrillic(candidates->fonts[i]) && OpenFace(candidates->fonts[i], font);
     FcFontSetDestroy(candidates);
-    if (!found) {
-        FT_Done_FreeType(font->library);
-        delete font;
+    if (font && !found) {
+        PlatformDeleteFont(font);
+        return nullptr;
+    }
+    return font;
+}
+
+FontHandle OpenFontFile(const char* path, long faceIndex) {
+    if (!path) return nullptr;
+    PlatformFont* font = NewFont();
+    if (font && !OpenFaceFile(path, faceIndex, font)) {
+        PlatformDeleteFont(font);
         return nullptr;
     }
     return font;
@@ -545,9 +283,17 @@ FontHandle PlatformCreateFont(const char* faceName) {
 
 void PlatformDeleteFont(FontHandle font) {
     if (!font) return;
-    FT_Done_Face(font->face);
+    if (font->face) FT_Done_Face(font->face);
     FT_Done_FreeType(font->library);
     delete font;
+}
+
+unsigned long ResolvedGlyphCount() {
+    return resolvedGlyphCount;
+}
+
+void ForgetKeptGlyphs() {
+    KeptGlyphs() = GlyphCache();
 }
 
 bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion,
@@ -555,8 +301,13 @@ bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float 
     if (!font || !mesh) return false;
     GLUtesselator* tess = NewCapTessellator();
     if (!tess) return false;
-    BuildGlyphMeshWith(tess, font, code, deviation, extrusion, mesh);
+    GlyphRecord record;
+    ResolveGlyph(tess, font, code, deviation, &record);
     gluDeleteTess(tess);
+    ExtrudeGlyphShape(record.shape, extrusion, &mesh->vertices);
+    mesh->contours = record.shape.contours;
+    mesh->advance = record.advance;
+    mesh->metrics = record.metrics;
     return true;
 }
 
@@ -566,39 +317,43 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
     if (!font) return false;
     GLUtesselator* tess = NewCapTessellator();
     if (!tess) return false;
+    const bool keep = PrepareKeptGlyphs(*font, deviation);
+    GlyphRecord scratch;
     // Arrays are read when a list is compiled, so the lists keep no pointer to
-    // them and one mesh's storage serves every glyph in turn; this records far
+    // them and one vertex array serves every glyph in turn; this records far
     // faster than one call per vertex and touches little fresh memory.
-    GlyphMesh mesh;
+    GlyphDrawing drawing;
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     for (unsigned i = 0; i < count; ++i) {
         unsigned code = first + i;
+        const GlyphRecord* record = &scratch;
         if (code <= 255) {
-            BuildGlyphMeshWith(tess, font, static_cast<unsigned char>(code), deviation, extrusion,
-                               &mesh);
+            record = &KeptGlyph(tess, font, static_cast<unsigned char>(code), deviation, keep,
+                                &scratch);
         } else {
-            mesh.vertices.clear();
-            mesh.contours.clear();
-            mesh.advance = 0;
-            mesh.metrics = GlyphMetricsFloat{0, 0, 0, 0, 0, 0};
+            scratch = GlyphRecord();
         }
-        if (metrics) metrics[i] = mesh.metrics;
+        if (metrics) metrics[i] = record->metrics;
 
         glNewList(listBase + i, GL_COMPILE);
-        if (format == GlyphFormatPolygons && !mesh.vertices.empty()) {
+        if (format == GlyphFormatPolygons && !record->shape.capTriangles.empty()) {
+            PrepareGlyphDrawing(record->shape, extrusion, &drawing);
             glEnableClientState(GL_NORMAL_ARRAY);
-            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), mesh.vertices.data());
-            glNormalPointer(GL_FLOAT, 6 * sizeof(float), mesh.vertices.data() + 3);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size() / 6));
+            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), drawing.vertices.data());
+            glNormalPointer(GL_FLOAT, 6 * sizeof(float), drawing.vertices.data() + 3);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawing.capVertexCount));
+            for (const auto& strip : drawing.strips)
+                glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(strip.first),
+                             static_cast<GLsizei>(strip.second));
         } else if (format == GlyphFormatLines) {
             glDisableClientState(GL_NORMAL_ARRAY);
-            for (const auto& contour : mesh.contours) {
+            for (const auto& contour : record->shape.contours) {
                 glVertexPointer(2, GL_FLOAT, 0, contour.data());
                 glDrawArrays(GL_LINE_LOOP, 0, static_cast<GLsizei>(contour.size() / 2));
             }
         }
-        glTranslatef(mesh.advance, 0.0f, 0.0f);
+        glTranslatef(record->advance, 0.0f, 0.0f);
         glEndList();
     }
     gluDeleteTess(tess);

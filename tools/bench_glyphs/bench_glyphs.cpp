@@ -1,18 +1,34 @@
 // Times the outline-glyph service the way start-up uses it: the face lookup,
 // the geometry of all 256 codes without GL, and the recording of 256 display
-// lists in an off-screen OSMesa context. Run 1 is what start-up pays; later
-// runs show the steady cost. Usage: bench_glyphs [face] [runs] [warm]
+// lists in an off-screen OSMesa context: first from nothing (what start-up
+// pays), then again with a new font of the same face (what a switch of the
+// display mode pays: lookup, and the lists recorded from the kept geometry).
+// Wall and processor time of each. Run 1 carries Mesa's first-use costs;
+// later runs show the steady cost. Usage: bench_glyphs [face] [runs] [warm]
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/common/glyph_outlines.h"
 
+// Weak, so that before_after.sh can build this benchmark against a revision
+// that keeps no geometry; there every build is a first one anyway.
+void ForgetKeptGlyphs() __attribute__((weak));
+
 namespace {
+
+// Processor time of the process: on a busy machine it shows the work done,
+// where wall time also shows the waits for a processor.
+double CpuMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -72,23 +88,38 @@ int main(int argc, char** argv) {
 
     for (int run = 0; run < runs; ++run) {
         start = std::chrono::steady_clock::now();
+        double cpu = CpuMilliseconds();
         size_t vertices = 0;
         for (int code = 0; code < 256; ++code) {
             GlyphMesh mesh;
             BuildGlyphMesh(font, static_cast<unsigned char>(code), 0.0f, 0.2f, &mesh);
             vertices += mesh.vertices.size() / 6;
         }
-        double meshMs = MillisecondsSince(start);
+        double meshMs = MillisecondsSince(start), meshCpu = CpuMilliseconds() - cpu;
 
+        if (ForgetKeptGlyphs) ForgetKeptGlyphs();
         GLuint base = glGenLists(256);
         std::vector<GlyphMetricsFloat> metrics(256);
         start = std::chrono::steady_clock::now();
+        cpu = CpuMilliseconds();
         BuildFontOutlineLists(font, 0, 256, base, 0.0f, 0.2f, GlyphFormatPolygons, metrics.data());
         glFinish();
-        double listMs = MillisecondsSince(start);
+        double listMs = MillisecondsSince(start), listCpu = CpuMilliseconds() - cpu;
         glDeleteLists(base, 256);
-        std::printf("run %d: geometry only %.1f ms (%zu vertices), 256 lists %.1f ms\n", run + 1,
-                    meshMs, vertices, listMs);
+
+        // As after Enter: the verse font is created anew, the lists recorded again.
+        start = std::chrono::steady_clock::now();
+        cpu = CpuMilliseconds();
+        FontHandle again = PlatformCreateFont(face);
+        base = glGenLists(256);
+        BuildFontOutlineLists(again, 0, 256, base, 0.0f, 0.2f, GlyphFormatPolygons, metrics.data());
+        glFinish();
+        double againMs = MillisecondsSince(start), againCpu = CpuMilliseconds() - cpu;
+        glDeleteLists(base, 256);
+        PlatformDeleteFont(again);
+        std::printf("run %d: geometry %.1f ms cpu %.1f | lists %.1f ms cpu %.1f | "
+                    "again with a new font %.1f ms cpu %.1f | vertices %zu\n",
+                    run + 1, meshMs, meshCpu, listMs, listCpu, againMs, againCpu, vertices);
     }
     PlatformDeleteFont(font);
     OSMesaDestroyContext(context);

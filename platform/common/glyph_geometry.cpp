@@ -1,0 +1,609 @@
+// One glyph's solid: the font's contours are flattened to polylines, united
+// with Clipper under the outline's fill rule (so overlapping, self-crossing
+// and nested contours become one set of simple, correctly oriented outlines
+// and holes), capped with the GLU tessellator, and walled along that same
+// resolved outline, so every wall edge is a cap edge and the solid is closed.
+#include "platform/common/glyph_geometry.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// Edges meeting at a sharper angle than this get separate wall normals.
+const double hardEdgeAngleDegrees = 35.0;
+// Bounds the pieces of one Bézier segment, whatever tolerance is asked for.
+const int maxCurvePieces = 64;
+// Clipper works in integers: one em is this many of them. A power of two, so
+// every resolved point is exact as a float (up to 256 em from the origin) and
+// as a double in the tessellator; fonts have at most 16384 units per em, so
+// one design unit is at least 4 steps.
+const double clipperUnitsPerEm = 65536.0;
+
+struct Point {
+    double x, y;
+};
+
+typedef std::vector<Point> Contour;
+
+struct FlattenState {
+    std::vector<Contour> contours;
+    Point last;
+    double tolerance;   // font units
+};
+
+Point ToPoint(const FT_Vector* v) {
+    return Point{static_cast<double>(v->x), static_cast<double>(v->y)};
+}
+
+int CurvePieces(double flatness, double tolerance) {
+    // flatness bounds the distance of the whole curve from its chord; n equal
+    // parameter steps shrink it by n squared.
+    if (flatness <= tolerance) return 1;
+    int pieces = static_cast<int>(std::ceil(std::sqrt(flatness / tolerance)));
+    return std::min(std::max(pieces, 1), maxCurvePieces);
+}
+
+int MoveToPoint(const FT_Vector* to, void* user) {
+    FlattenState* state = static_cast<FlattenState*>(user);
+    state->contours.emplace_back();
+    state->last = ToPoint(to);
+    state->contours.back().push_back(state->last);
+    return 0;
+}
+
+int LineToPoint(const FT_Vector* to, void* user) {
+    FlattenState* state = static_cast<FlattenState*>(user);
+    state->last = ToPoint(to);
+    state->contours.back().push_back(state->last);
+    return 0;
+}
+
+int ConicToPoint(const FT_Vector* control, const FT_Vector* to, void* user) {
+    FlattenState* state = static_cast<FlattenState*>(user);
+    Point p0 = state->last, p1 = ToPoint(control), p2 = ToPoint(to);
+    double dx = p0.x - 2 * p1.x + p2.x, dy = p0.y - 2 * p1.y + p2.y;
+    int pieces = CurvePieces(0.25 * std::hypot(dx, dy), state->tolerance);
+    for (int i = 1; i < pieces; ++i) {
+        double t = static_cast<double>(i) / pieces, s = 1 - t;
+        state->contours.back().push_back(Point{s * s * p0.x + 2 * s * t * p1.x + t * t * p2.x,
+                                               s * s * p0.y + 2 * s * t * p1.y + t * t * p2.y});
+    }
+    state->last = p2;
+    state->contours.back().push_back(p2);
+    return 0;
+}
+
+int CubicToPoint(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to,
+                 void* user) {
+    FlattenState* state = static_cast<FlattenState*>(user);
+    Point p0 = state->last, p1 = ToPoint(control1), p2 = ToPoint(control2), p3 = ToPoint(to);
+    double d1 = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
+    double d2 = std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y);
+    int pieces = CurvePieces(0.75 * std::max(d1, d2), state->tolerance);
+    for (int i = 1; i < pieces; ++i) {
+        double t = static_cast<double>(i) / pieces, s = 1 - t;
+        double b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
+        state->contours.back().push_back(
+            Point{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
+                  b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y});
+    }
+    state->last = p3;
+    state->contours.back().push_back(p3);
+    return 0;
+}
+
+typedef ClipperLib::IntPoint IntPoint;
+typedef std::pair<ClipperLib::cInt, ClipperLib::cInt> PointKey;
+
+PointKey KeyOf(const IntPoint& p) {
+    return PointKey(p.X, p.Y);
+}
+
+// The font's contours on Clipper's integer grid, without repeated points.
+ClipperLib::Paths ToClipperPaths(const std::vector<Contour>& contours, double unitsPerEm) {
+    const double scale = clipperUnitsPerEm / unitsPerEm;
+    ClipperLib::Paths paths;
+    for (const Contour& contour : contours) {
+        ClipperLib::Path path;
+        for (const Point& p : contour) {
+            IntPoint q(static_cast<ClipperLib::cInt>(std::llround(p.x * scale)),
+                       static_cast<ClipperLib::cInt>(std::llround(p.y * scale)));
+            if (path.empty() || !(path.back() == q)) path.push_back(q);
+        }
+        while (path.size() > 1 && path.back() == path.front()) path.pop_back();
+        if (path.size() >= 3) paths.push_back(path);
+    }
+    return paths;
+}
+
+// Where the font's own contours run through each of their points: the union
+// keeps a point of the font with its two edges (perhaps shortened by a
+// crossing), while a corner made by a crossing matches no such pair. Sorted
+// by point, for lookup by binary search.
+struct FontCorner {
+    PointKey at;
+    IntPoint prev, next;
+    bool operator<(const FontCorner& other) const { return at < other.at; }
+};
+
+std::vector<FontCorner> CollectFontCorners(const ClipperLib::Paths& paths) {
+    std::vector<FontCorner> corners;
+    for (const ClipperLib::Path& path : paths) {
+        size_t n = path.size();
+        for (size_t i = 0; i < n; ++i)
+            corners.push_back(FontCorner{KeyOf(path[i]), path[(i + n - 1) % n], path[(i + 1) % n]});
+    }
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
+// True when the edge from `from` towards `along` lies on the font's edge from
+// `from` to `fontNeighbour`: same direction, within the one grid step that
+// rounding a crossing point may move it.
+bool OnFontEdge(const IntPoint& from, const IntPoint& along, const IntPoint& fontNeighbour) {
+    double ax = double(fontNeighbour.X - from.X), ay = double(fontNeighbour.Y - from.Y);
+    double bx = double(along.X - from.X), by = double(along.Y - from.Y);
+    double length = std::hypot(ax, ay);
+    if (length == 0 || ax * bx + ay * by <= 0) return false;
+    return std::fabs(ax * by - ay * bx) / length <= 1.0;
+}
+
+bool IsCrossingCorner(const std::vector<FontCorner>& corners, const IntPoint& prev,
+                      const IntPoint& at, const IntPoint& next) {
+    FontCorner key{KeyOf(at), at, at};
+    auto range = std::equal_range(corners.begin(), corners.end(), key);
+    for (auto c = range.first; c != range.second; ++c) {
+        // The union may run a contour the other way round (a hole given as an
+        // outline), so either of the font's edges may be the incoming one.
+        if ((OnFontEdge(at, prev, c->prev) && OnFontEdge(at, next, c->next)) ||
+            (OnFontEdge(at, prev, c->next) && OnFontEdge(at, next, c->prev)))
+            return false;
+    }
+    return true;
+}
+
+// Separates outlines that touch at a point (the lobes of a contour crossing
+// itself once, pieces left where opposite contours cancel): such a point
+// would carry four walls on one vertical edge. Each copy of the point moves
+// a few grid steps (well under a design unit) along its corner's bisector
+// into its own filled side, which is left of every resolved edge. Returns,
+// per path and point, whether it moved.
+std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths* paths) {
+    const double step = 8;   // grid steps: far beyond rounding, ~1e-4 em
+    std::vector<std::pair<PointKey, std::pair<size_t, size_t>>> points;
+    for (size_t p = 0; p < paths->size(); ++p)
+        for (size_t i = 0; i < (*paths)[p].size(); ++i)
+            points.push_back({KeyOf((*paths)[p][i]), {p, i}});
+    std::sort(points.begin(), points.end());
+    std::vector<std::vector<unsigned char>> moved(paths->size());
+    bool anyShared = false;
+    for (size_t k = 1; k < points.size() && !anyShared; ++k)
+        anyShared = points[k - 1].first == points[k].first;
+    for (size_t p = 0; p < paths->size(); ++p) moved[p].assign((*paths)[p].size(), 0);
+    if (!anyShared) return moved;
+    const ClipperLib::Paths original = *paths;   // neighbours as they were
+    for (size_t k = 0; k < points.size(); ++k) {
+        bool shared = (k > 0 && points[k - 1].first == points[k].first) ||
+                      (k + 1 < points.size() && points[k + 1].first == points[k].first);
+        if (!shared) continue;
+        size_t p = points[k].second.first, i = points[k].second.second;
+        const ClipperLib::Path& path = original[p];
+        size_t n = path.size();
+        const IntPoint& prev = path[(i + n - 1) % n];
+        const IntPoint& at = path[i];
+        const IntPoint& next = path[(i + 1) % n];
+        double ax = double(at.X - prev.X), ay = double(at.Y - prev.Y);
+        double bx = double(next.X - at.X), by = double(next.Y - at.Y);
+        double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        // Left normals of both edges; their sum points into the filled side
+        // (for a reflex corner as well, as the wedge then spans more than half).
+        double nx = -ay / la - by / lb, ny = ax / la + bx / lb;
+        double length = std::hypot(nx, ny);
+        if (length < 1e-9) {
+            // A straight run cannot be shared; a spike turns back on itself.
+            nx = -ay / la;
+            ny = ax / la;
+            length = 1;
+        }
+        (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(step * nx / length)),
+                                  at.Y + static_cast<ClipperLib::cInt>(std::llround(step * ny / length)));
+        moved[p][i] = 1;
+    }
+    return moved;
+}
+
+// What the tessellator callbacks fill: cap vertices and index triples.
+struct CapState {
+    std::vector<float>* points;
+    std::vector<unsigned> triangles;
+    bool failed;
+};
+
+void GLAPIENTRY CapBegin(GLenum, void*) {}
+void GLAPIENTRY CapEnd(void*) {}
+// Registering an edge-flag callback makes the tessellator hand out plain triangles.
+void GLAPIENTRY CapEdgeFlag(GLboolean, void*) {}
+
+void GLAPIENTRY CapVertex(void* vertexData, void* polygonData) {
+    CapState* cap = static_cast<CapState*>(polygonData);
+    cap->triangles.push_back(static_cast<unsigned>(reinterpret_cast<uintptr_t>(vertexData) - 1));
+}
+
+// Called where the tessellator merges coincident points or splits edges. A
+// point it merges keeps its index, so the cap edge stays the wall's edge.
+void GLAPIENTRY CapCombine(GLdouble coords[3], void* sources[4], GLfloat[4], void** outData,
+                           void* polygonData) {
+    CapState* cap = static_cast<CapState*>(polygonData);
+    std::vector<float>& points = *cap->points;
+    float x = static_cast<float>(coords[0]), y = static_cast<float>(coords[1]);
+    for (int k = 0; k < 4; ++k) {
+        if (!sources[k]) continue;
+        uintptr_t index = reinterpret_cast<uintptr_t>(sources[k]) - 1;
+        if (points[2 * index] == x && points[2 * index + 1] == y) {
+            *outData = sources[k];
+            return;
+        }
+    }
+    points.push_back(x);
+    points.push_back(y);
+    *outData = reinterpret_cast<void*>(static_cast<uintptr_t>(points.size() / 2));
+}
+
+void GLAPIENTRY CapError(GLenum, void* polygonData) {
+    static_cast<CapState*>(polygonData)->failed = true;
+}
+
+// Twice the signed area of triangle a, b, c; exact for the grid's floats.
+double TwiceArea(const std::vector<float>& points, unsigned a, unsigned b, unsigned c) {
+    double ax = points[2 * a], ay = points[2 * a + 1];
+    return (points[2 * b] - ax) * (points[2 * c + 1] - ay) -
+           (points[2 * b + 1] - ay) * (points[2 * c] - ax);
+}
+
+bool SamePoint(const std::vector<float>& points, unsigned a, unsigned b) {
+    return points[2 * a] == points[2 * b] && points[2 * a + 1] == points[2 * b + 1];
+}
+
+// True when point c lies strictly between a and b on their line.
+bool Between(const std::vector<float>& points, unsigned a, unsigned b, unsigned c) {
+    double abx = points[2 * b] - points[2 * a], aby = points[2 * b + 1] - points[2 * a + 1];
+    double acx = points[2 * c] - points[2 * a], acy = points[2 * c + 1] - points[2 * a + 1];
+    double dot = abx * acx + aby * acy;
+    return dot > 0 && dot < abx * abx + aby * aby;
+}
+
+// Drops the tessellator's zero-area triangles without opening the cap. A
+// sliver a, b, c with c between a and b shares its long edge with a
+// neighbour b, a, d; splitting that neighbour at c into b, c, d and c, a, d
+// takes over the sliver's two short edges, so the sliver can go. A sliver
+// with a repeated point shares its two real edges with each other and just
+// goes. One on the cap's border has no neighbour and stays.
+void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triangles) {
+    std::vector<unsigned>& tris = *triangles;
+    size_t count = tris.size() / 3;
+    bool anySliver = false;
+    for (size_t t = 0; t < count && !anySliver; ++t)
+        anySliver = TwiceArea(points, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]) == 0;
+    if (!anySliver) return;
+    std::vector<bool> alive(count, true);
+    std::unordered_map<uint64_t, size_t> owner;   // directed edge -> triangle
+    auto edgeKey = [](unsigned a, unsigned b) { return (uint64_t(a) << 32) | b; };
+    auto addEdges = [&](size_t t) {
+        for (int k = 0; k < 3; ++k) owner[edgeKey(tris[3 * t + k], tris[3 * t + (k + 1) % 3])] = t;
+    };
+    auto removeEdges = [&](size_t t) {
+        for (int k = 0; k < 3; ++k) owner.erase(edgeKey(tris[3 * t + k], tris[3 * t + (k + 1) % 3]));
+    };
+    std::vector<size_t> slivers;
+    for (size_t t = 0; t < count; ++t) {
+        addEdges(t);
+        if (TwiceArea(points, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]) == 0)
+            slivers.push_back(t);
+    }
+    // Each split makes at most two new slivers and leaves one fewer; the bound
+    // only guards against a tessellation that is not a proper triangulation.
+    size_t budget = 8 * count + 16;
+    while (!slivers.empty() && budget-- > 0) {
+        size_t t = slivers.back();
+        slivers.pop_back();
+        unsigned v[3] = {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]};
+        if (SamePoint(points, v[0], v[1]) || SamePoint(points, v[1], v[2]) ||
+            SamePoint(points, v[2], v[0])) {
+            removeEdges(t);
+            alive[t] = false;
+            continue;
+        }
+        int r = 0;
+        while (r < 3 && !Between(points, v[r], v[(r + 1) % 3], v[(r + 2) % 3])) ++r;
+        if (r == 3) continue;
+        unsigned a = v[r], b = v[(r + 1) % 3], c = v[(r + 2) % 3];
+        auto across = owner.find(edgeKey(b, a));
+        if (across == owner.end()) continue;
+        size_t n = across->second;
+        unsigned w[3] = {tris[3 * n], tris[3 * n + 1], tris[3 * n + 2]};
+        int s = 0;
+        while (!(w[s] == b && w[(s + 1) % 3] == a)) ++s;
+        unsigned d = w[(s + 2) % 3];
+        removeEdges(t);
+        removeEdges(n);
+        alive[t] = false;
+        tris[3 * n] = b;
+        tris[3 * n + 1] = c;
+        tris[3 * n + 2] = d;
+        tris.insert(tris.end(), {c, a, d});
+        alive.push_back(true);
+        size_t m = alive.size() - 1;
+        addEdges(n);
+        addEdges(m);
+        for (size_t piece : {n, m})
+            if (TwiceArea(points, tris[3 * piece], tris[3 * piece + 1], tris[3 * piece + 2]) == 0)
+                slivers.push_back(piece);
+    }
+    std::vector<unsigned> kept;
+    kept.reserve(tris.size());
+    for (size_t t = 0; t < alive.size(); ++t)
+        if (alive[t]) kept.insert(kept.end(), tris.begin() + 3 * t, tris.begin() + 3 * t + 3);
+    tris.swap(kept);
+}
+
+void AddCaps(GLUtesselator* tess, GlyphShape* shape) {
+    CapState cap;
+    cap.points = &shape->capPoints;
+    cap.failed = false;
+    shape->capPoints.clear();
+    for (const auto& contour : shape->contours)
+        shape->capPoints.insert(shape->capPoints.end(), contour.begin(), contour.end());
+    std::vector<GLdouble> coords(shape->capPoints.size() / 2 * 3);
+
+    gluTessBeginPolygon(tess, &cap);
+    size_t index = 0;
+    for (const auto& contour : shape->contours) {
+        gluTessBeginContour(tess);
+        for (size_t i = 0; i < contour.size() / 2; ++i, ++index) {
+            GLdouble* location = &coords[index * 3];
+            location[0] = contour[2 * i];
+            location[1] = contour[2 * i + 1];
+            location[2] = 0;
+            gluTessVertex(tess, location, reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)));
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    if (cap.failed) {
+        cap.triangles.clear();
+        return;
+    }
+    // The tessellator does not promise an order; the front cap faces +z.
+    for (size_t t = 0; t + 3 <= cap.triangles.size(); t += 3) {
+        unsigned* tri = &cap.triangles[t];
+        if (TwiceArea(shape->capPoints, tri[0], tri[1], tri[2]) < 0) std::swap(tri[1], tri[2]);
+    }
+    DropSlivers(shape->capPoints, &cap.triangles);
+    shape->capTriangles.swap(cap.triangles);
+}
+
+float* PutVertex(float* out, float x, float y, float z, float nx, float ny, float nz) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = nx;
+    out[4] = ny;
+    out[5] = nz;
+    return out + 6;
+}
+
+// The wall normals at both ends of every edge of contour c: start x, y, end
+// x, y per edge. The walls of a curve share averaged normals at its points;
+// a corner sharper than hardEdgeAngleDegrees, or one made by a crossing,
+// keeps each edge's own normal so it stays crisp under lighting.
+void WallEndNormals(const GlyphShape& shape, size_t c, std::vector<float>* ends) {
+    const double smoothLimit = std::cos(hardEdgeAngleDegrees * 3.14159265358979323846 / 180.0);
+    const std::vector<float>& contour = shape.contours[c];
+    const std::vector<unsigned char>& crossings = shape.crossings[c];
+    size_t n = contour.size() / 2;
+    std::vector<double> edgeNormals(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        size_t j = (i + 1) % n;
+        double dx = double(contour[2 * j]) - contour[2 * i];
+        double dy = double(contour[2 * j + 1]) - contour[2 * i + 1];
+        double length = std::hypot(dx, dy);
+        // Outlines run with the filled side on the left, so outward is right.
+        edgeNormals[2 * i] = dy / length;
+        edgeNormals[2 * i + 1] = -dx / length;
+    }
+    ends->resize(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        for (int end = 0; end < 2; ++end) {
+            // The edge that meets this one at its start or at its end.
+            size_t other = end == 0 ? (i + n - 1) % n : (i + 1) % n;
+            size_t corner = end == 0 ? i : (i + 1) % n;
+            double ex = edgeNormals[2 * i], ey = edgeNormals[2 * i + 1];
+            double ox = edgeNormals[2 * other], oy = edgeNormals[2 * other + 1];
+            double nx = ex, ny = ey;
+            // The sum is the same from either side, so both walls at a
+            // smooth point get the very same normal.
+            if (!crossings[corner] && ex * ox + ey * oy > smoothLimit) {
+                nx = ex + ox;
+                ny = ey + oy;
+                double length = std::hypot(nx, ny);
+                nx /= length;
+                ny /= length;
+            }
+            (*ends)[4 * i + 2 * end] = static_cast<float>(nx);
+            (*ends)[4 * i + 2 * end + 1] = static_cast<float>(ny);
+        }
+    }
+}
+
+// One quad per outline edge between the caps, as two triangles.
+float* PutWalls(const GlyphShape& shape, float backZ, float* out) {
+    std::vector<float> ends;
+    for (size_t c = 0; c < shape.contours.size(); ++c) {
+        const std::vector<float>& contour = shape.contours[c];
+        WallEndNormals(shape, c, &ends);
+        size_t n = contour.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            size_t j = (i + 1) % n;
+            const float* start = &ends[4 * i];
+            const float* end = start + 2;
+            float px = contour[2 * i], py = contour[2 * i + 1];
+            float qx = contour[2 * j], qy = contour[2 * j + 1];
+            out = PutVertex(out, px, py, 0.0f, start[0], start[1], 0.0f);
+            out = PutVertex(out, px, py, backZ, start[0], start[1], 0.0f);
+            out = PutVertex(out, qx, qy, backZ, end[0], end[1], 0.0f);
+            out = PutVertex(out, px, py, 0.0f, start[0], start[1], 0.0f);
+            out = PutVertex(out, qx, qy, backZ, end[0], end[1], 0.0f);
+            out = PutVertex(out, qx, qy, 0.0f, end[0], end[1], 0.0f);
+        }
+    }
+    return out;
+}
+
+// Both caps as triangles, front then back.
+float* PutCaps(const GlyphShape& shape, float backZ, bool withBack, float* out) {
+    const std::vector<float>& points = shape.capPoints;
+    const std::vector<unsigned>& tris = shape.capTriangles;
+    for (size_t t = 0; t < tris.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &points[2 * tris[t + k]];
+            out = PutVertex(out, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    if (!withBack) return out;
+    for (size_t t = 0; t < tris.size(); t += 3)
+        for (int k : {0, 2, 1}) {
+            const float* p = &points[2 * tris[t + k]];
+            out = PutVertex(out, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
+        }
+    return out;
+}
+
+void PutWallPair(std::vector<float>* out, float x, float y, float backZ, const float* normal) {
+    out->insert(out->end(), {x, y, 0.0f, normal[0], normal[1], 0.0f,
+                             x, y, backZ, normal[0], normal[1], 0.0f});
+}
+
+}  // namespace
+
+GLUtesselator* NewCapTessellator() {
+    GLUtesselator* tess = gluNewTess();
+    if (!tess) return nullptr;
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(CapBegin));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(CapEnd));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(CapEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(CapVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(CapCombine));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(CapError));
+    // The resolved outlines neither overlap nor cross, so outlines wind +1
+    // and holes 0; the positive rule says exactly that.
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_POSITIVE);
+    gluTessNormal(tess, 0, 0, 1);
+    return tess;
+}
+
+void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm,
+                       double tolerance, GlyphShape* shape) {
+    shape->contours.clear();
+    shape->crossings.clear();
+    shape->capPoints.clear();
+    shape->capTriangles.clear();
+
+    FlattenState state;
+    state.last = Point{0, 0};
+    state.tolerance = tolerance;
+    FT_Outline_Funcs funcs = {};
+    funcs.move_to = MoveToPoint;
+    funcs.line_to = LineToPoint;
+    funcs.conic_to = ConicToPoint;
+    funcs.cubic_to = CubicToPoint;
+    FT_Outline source = outline;
+    if (FT_Outline_Decompose(&source, &funcs, &state)) return;
+
+    ClipperLib::Paths paths = ToClipperPaths(state.contours, unitsPerEm);
+    if (paths.empty()) return;
+    ClipperLib::PolyFillType fill =
+        (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+    ClipperLib::Paths resolved;
+    try {
+        ClipperLib::Clipper clipper;
+        // No outline touching itself or another one: each wall edge then has
+        // exactly one cap edge and the tessellator needs no new points.
+        clipper.StrictlySimple(true);
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        if (!clipper.Execute(ClipperLib::ctUnion, resolved, fill, fill)) return;
+    } catch (const ClipperLib::clipperException&) {
+        return;   // coordinates beyond Clipper's range: no ink rather than a wrong solid
+    }
+
+    resolved.erase(std::remove_if(resolved.begin(), resolved.end(),
+                                  [](const ClipperLib::Path& path) {
+                                      return path.size() < 3 || ClipperLib::Area(path) == 0;
+                                  }),
+                   resolved.end());
+    std::vector<FontCorner> corners = CollectFontCorners(paths);
+    std::vector<std::vector<unsigned char>> moved = SeparateTouchingPoints(&resolved);
+    for (size_t p = 0; p < resolved.size(); ++p) {
+        const ClipperLib::Path& path = resolved[p];
+        size_t n = path.size();
+        shape->contours.emplace_back();
+        shape->crossings.emplace_back(n);
+        std::vector<float>& out = shape->contours.back();
+        out.reserve(2 * n);
+        for (size_t i = 0; i < n; ++i) {
+            out.push_back(static_cast<float>(path[i].X / clipperUnitsPerEm));
+            out.push_back(static_cast<float>(path[i].Y / clipperUnitsPerEm));
+            shape->crossings.back()[i] =
+                moved[p][i] ||
+                IsCrossingCorner(corners, path[(i + n - 1) % n], path[i], path[(i + 1) % n]);
+        }
+    }
+    if (!shape->contours.empty()) AddCaps(tess, shape);
+}
+
+void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<float>* vertices) {
+    const bool solid = extrusion != 0;
+    size_t outlinePoints = 0;
+    for (const auto& contour : shape.contours) outlinePoints += contour.size() / 2;
+    size_t capVertices = shape.capTriangles.size();
+    // Caps: one vertex per index, front and back; walls: two triangles per edge.
+    vertices->resize(6 * (solid ? 2 * capVertices + 6 * outlinePoints : capVertices));
+    float* out = PutCaps(shape, -extrusion, solid, vertices->data());
+    if (solid) PutWalls(shape, -extrusion, out);
+}
+
+void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing) {
+    const bool solid = extrusion != 0;
+    const float backZ = -extrusion;
+    std::vector<float>& v = drawing->vertices;
+    drawing->strips.clear();
+    size_t capVertices = shape.capTriangles.size() * (solid ? 2 : 1);
+    drawing->capVertexCount = capVertices;
+    v.resize(6 * capVertices);
+    PutCaps(shape, backZ, solid, v.data());
+    if (!solid) return;
+    std::vector<float> ends;
+    for (size_t c = 0; c < shape.contours.size(); ++c) {
+        const std::vector<float>& contour = shape.contours[c];
+        size_t n = contour.size() / 2;
+        WallEndNormals(shape, c, &ends);
+        size_t first = v.size() / 6;
+        PutWallPair(&v, contour[0], contour[1], backZ, &ends[0]);
+        for (size_t i = 0; i < n; ++i) {
+            size_t j = (i + 1) % n;
+            const float* end = &ends[4 * i + 2];
+            PutWallPair(&v, contour[2 * j], contour[2 * j + 1], backZ, end);
+            // A hard corner: the next wall starts over with its own normal;
+            // the two triangles between the pairs have no area and draw nothing.
+            if (i + 1 < n && (ends[4 * j] != end[0] || ends[4 * j + 1] != end[1]))
+                PutWallPair(&v, contour[2 * j], contour[2 * j + 1], backZ, &ends[4 * j]);
+        }
+        drawing->strips.emplace_back(first, v.size() / 6 - first);
+    }
+}

@@ -1,0 +1,58 @@
+// The geometry of one outline glyph, without GL: the filled region resolved
+// from the font's contours (overlaps united, self-crossings split, nesting
+// decided by winding), its cap triangles, and the extruded solid built from it.
+// The resolved shape does not depend on the extrusion or on a GL context, so
+// the service can keep it while its font file stays the same.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <utility>
+#include <vector>
+
+struct GLUtesselator;
+
+struct GlyphShape {
+    // The boundary of the filled region, em units, x, y pairs per contour:
+    // outer contours counter-clockwise, holes clockwise, no two crossing or
+    // touching, no three consecutive points on one line.
+    std::vector<std::vector<float>> contours;
+    // Per contour point: 1 where the corner was made by two contours (or two
+    // parts of one) crossing, so its walls keep separate normals.
+    std::vector<std::vector<unsigned char>> crossings;
+    // x, y pairs: the contour points in order, then any the tessellator added.
+    std::vector<float> capPoints;
+    // Counter-clockwise index triples into capPoints, none of zero area
+    // unless dropping it would open the solid.
+    std::vector<unsigned> capTriangles;
+};
+
+// A tessellator set up for ResolveGlyphShape; null when GLU cannot make one.
+GLUtesselator* NewCapTessellator();
+
+// Resolves a FreeType outline in font units into its filled region and caps.
+// unitsPerEm scales to em units; tolerance is the largest distance of the
+// flattened outline from its curves, font units. The fill rule follows the
+// outline's flags (non-zero winding unless it asks for even-odd), as FreeType
+// rasterises it. An outline without area gives an empty shape.
+void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm,
+                       double tolerance, GlyphShape* shape);
+
+// The extruded solid: x, y, z, nx, ny, nz per vertex, three per triangle; the
+// front cap at z = 0 facing +z, the back cap at z = -extrusion facing -z (only
+// when extrusion is not 0) and the side walls between them facing outward.
+void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<float>* vertices);
+
+// The same solid laid out for recording: x, y, z, nx, ny, nz per vertex; the
+// caps first as triangles, then the walls of each contour as one triangle
+// strip (the front and back copy of each outline point, repeated with the
+// next wall's normal at a hard corner), a third of the wall vertices of the
+// triangle list.
+struct GlyphDrawing {
+    std::vector<float> vertices;
+    size_t capVertexCount = 0;
+    std::vector<std::pair<size_t, size_t>> strips;   // first vertex, count
+};
+void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing);

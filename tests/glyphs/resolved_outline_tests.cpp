@@ -1,0 +1,321 @@
+// Tests of glyph solids on faces whose contours overlap, cross themselves and
+// nest (the fixture faces in fonts/, made by fonts/make_fixture_fonts.py as
+// TrueType and CFF): every solid closed and manifold, facing out, without
+// zero-area triangles, its front cap covering what FreeType fills; codes
+// without a glyph; and the geometry kept while the face's file is unchanged.
+#include <GL/osmesa.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/common/glyph_outlines.h"
+#include "tools/check_glyphs/glyph_checks.h"
+
+namespace {
+
+const float extrusion = 0.2f;
+const int ppem = 256;
+
+struct FontDeleter {
+    void operator()(PlatformFont* font) const { PlatformDeleteFont(font); }
+};
+typedef std::unique_ptr<PlatformFont, FontDeleter> FontPtr;
+
+std::string FixturePath(const char* file) {
+    return std::string(GLYPH_FIXTURE_DIR) + "/" + file;
+}
+
+int CountOuter(const GlyphMesh& mesh, bool outer) {
+    int count = 0;
+    for (const auto& contour : mesh.contours) {
+        double area = 0;
+        for (size_t i = 0, n = contour.size() / 2; i < n; ++i) {
+            size_t j = (i + 1) % n;
+            area += double(contour[2 * i]) * contour[2 * j + 1] -
+                    double(contour[2 * j]) * contour[2 * i + 1];
+        }
+        count += (area > 0) == outer;
+    }
+    return count;
+}
+
+struct TroubleCase {
+    unsigned char code;   // Windows-1251
+    const char* name;
+    int outer, holes;     // of the filled region
+};
+
+// One glyph per kind of trouble (see make_fixture_fonts.py).
+const TroubleCase troubleCases[] = {
+    {'A', "crossbar_over_legs", 1, 1},   // was cut out as a hole
+    {'#', "overlapping_bars", 1, 1},     // walls stood inside the solid
+    {'X', "bowtie", 2, 0},               // one lobe's walls faced inward
+    {0x9F, "twisted_tail", 3, 0},        // 'џ': a loop running the other way
+    {'8', "opposite_overlap", 2, 0},     // the overlap winds 0: empty
+    {'O', "nested_rings", 2, 1},         // island in a hole in an outline
+    {'V', "shallow_crossing", 1, 0},
+    {0xC6, "stem_with_arms", 1, 0},      // 'Ж': points in line along the stem
+    {'D', "upside_down", 1, 1},
+};
+
+class TroubleGlyph
+    : public ::testing::TestWithParam<std::tuple<const char*, TroubleCase>> {};
+
+TEST_P(TroubleGlyph, IsClosedSolidThatFillsWhatFreeTypeFills) {
+    const std::string path = FixturePath(std::get<0>(GetParam()));
+    const TroubleCase& c = std::get<1>(GetParam());
+    FontPtr font(OpenFontFile(path.c_str(), 0));
+    ASSERT_TRUE(font);
+    GlyphMesh mesh;
+    ASSERT_TRUE(BuildGlyphMesh(font.get(), c.code, 0.0f, extrusion, &mesh));
+
+    EXPECT_EQ(CountOuter(mesh, true), c.outer);
+    EXPECT_EQ(CountOuter(mesh, false), c.holes);
+    MeshCheck check = CheckMesh(mesh, extrusion);
+    EXPECT_GT(check.triangles, 0u);
+    EXPECT_EQ(check.nonManifoldEdges, 0u);
+    EXPECT_EQ(check.unpairedEdges, 0u);
+    EXPECT_EQ(check.degenerate, 0u);
+    EXPECT_EQ(check.capsFacingIn, 0u);
+    EXPECT_EQ(check.wallNormalsOff, 0u);
+    EXPECT_NEAR(check.backArea, check.frontArea, 1e-9);
+    // Closed and consistently turned, with the caps facing out: the volume
+    // is the cap times the depth exactly when the walls face out too.
+    EXPECT_NEAR(check.volume, check.frontArea * extrusion, 1e-6);
+
+    // Flattened finely, the chords lose far less than a wrong fill would.
+    GlyphMesh fine;
+    ASSERT_TRUE(BuildGlyphMesh(font.get(), c.code, 1e-4f, extrusion, &fine));
+    double raster = RasterisedArea(path.c_str(), 0, WindowsCyrillicToUnicode(c.code), ppem);
+    ASSERT_GT(raster, 0.0);
+    EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster,
+                AreaTolerance(OutlinePerimeter(fine), ppem));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FixtureFaces, TroubleGlyph,
+    ::testing::Combine(::testing::Values("overlaps.ttf", "overlaps.otf"),
+                       ::testing::ValuesIn(troubleCases)),
+    [](const ::testing::TestParamInfo<TroubleGlyph::ParamType>& info) {
+        std::string file = std::get<0>(info.param);
+        return file.substr(file.find('.') + 1) + "_" + std::get<1>(info.param).name;
+    });
+
+// The installed faces the tests can count on: every code a closed solid
+// without zero-area triangles (the tessellator leaves slivers along stems
+// where several outline points stand in line, as in Liberation Sans 'Ж'),
+// facing out and covering what FreeType fills.
+TEST(ResolvedOutline, EveryCodeOfInstalledFacesIsAClosedSolidAsFreeTypeFillsIt) {
+    for (const char* name : {"Arial", "DejaVu Sans"}) {
+        FontPtr font(PlatformCreateFont(name));
+        ASSERT_TRUE(font);
+        SCOPED_TRACE(FontFamilyName(font.get()));
+        for (int code = 0; code < 256; ++code) {
+            unsigned char byte = static_cast<unsigned char>(code);
+            GlyphMesh mesh;
+            ASSERT_TRUE(BuildGlyphMesh(font.get(), byte, 0.0f, extrusion, &mesh));
+            if (mesh.vertices.empty()) continue;
+            SCOPED_TRACE(code);
+            MeshCheck check = CheckMesh(mesh, extrusion);
+            EXPECT_TRUE(check.ClosedAndOriented());
+            EXPECT_EQ(check.degenerate, 0u);
+            EXPECT_EQ(check.capsFacingIn, 0u);
+            EXPECT_EQ(check.wallNormalsOff, 0u);
+            EXPECT_NEAR(check.volume, check.frontArea * extrusion, 1e-6);
+            GlyphMesh fine;
+            ASSERT_TRUE(BuildGlyphMesh(font.get(), byte, 1e-4f, extrusion, &fine));
+            double raster = RasterisedArea(FontFilePath(font.get()), FontFaceIndex(font.get()),
+                                           WindowsCyrillicToUnicode(byte), ppem);
+            EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster,
+                        AreaTolerance(OutlinePerimeter(fine), ppem));
+        }
+    }
+}
+
+// Where two strokes cross at less than the smoothing angle, the new corner
+// still keeps one normal per wall: every corner of the crossed strokes is sharp.
+TEST(ResolvedOutline, CornersMadeByACrossingAreHard) {
+    FontPtr font(OpenFontFile(FixturePath("overlaps.ttf").c_str(), 0));
+    ASSERT_TRUE(font);
+    GlyphMesh mesh;
+    ASSERT_TRUE(BuildGlyphMesh(font.get(), 'V', 0.0f, extrusion, &mesh));
+    std::map<std::array<float, 2>, std::set<std::array<float, 2>>> normals;
+    for (size_t v = 0; v < mesh.vertices.size(); v += 6)
+        if (mesh.vertices[v + 5] == 0.0f)
+            normals[{mesh.vertices[v], mesh.vertices[v + 1]}].insert(
+                {mesh.vertices[v + 3], mesh.vertices[v + 4]});
+    // Two strokes of four corners each, and four corners where they cross.
+    EXPECT_EQ(normals.size(), 12u);
+    for (const auto& corner : normals)
+        EXPECT_EQ(corner.second.size(), 2u) << corner.first[0] << "," << corner.first[1];
+}
+
+// Codes the face has no glyph for, and the two that stand for no character
+// (0x00, and 0x98 which Windows-1251 leaves unassigned) even though the face
+// has a wide blank for U+0000, neither draw nor move; a space moves.
+TEST(ResolvedOutline, CodesWithoutACharacterAdvanceZero) {
+    FontPtr font(OpenFontFile(FixturePath("overlaps.ttf").c_str(), 0));
+    ASSERT_TRUE(font);
+    const std::pair<unsigned char, float> cases[] = {
+        {0x00, 0.0f}, {0x98, 0.0f}, {'B', 0.0f}, {0xC0, 0.0f}, {' ', 0.25f}, {'A', 0.6f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.first));
+        GlyphMesh mesh;
+        ASSERT_TRUE(BuildGlyphMesh(font.get(), c.first, 0.0f, extrusion, &mesh));
+        EXPECT_FLOAT_EQ(mesh.advance, c.second);
+        EXPECT_EQ(mesh.metrics.cellIncX, mesh.advance);
+        EXPECT_EQ(mesh.vertices.empty(), c.first != 'A');
+    }
+}
+
+// An off-screen GL context for building lists.
+class KeptGeometry : public ::testing::Test {
+protected:
+    OSMesaContext context = nullptr;
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(64 * 64 * 4);
+    std::filesystem::path folder;
+
+    void SetUp() override {
+        context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        ASSERT_TRUE(context);
+        ASSERT_TRUE(OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, 64, 64));
+        folder = std::filesystem::temp_directory_path() /
+                 ("glyph_cache_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        if (context) OSMesaDestroyContext(context);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    // Builds the 256 lists of the face in file as start-up does and returns
+    // how many glyphs had to be resolved, with the advance of 'A'.
+    unsigned long BuildLists(const std::filesystem::path& file, float deviation, float* advanceA) {
+        FontPtr font(OpenFontFile(file.c_str(), 0));
+        EXPECT_TRUE(font);
+        if (!font) return 0;
+        unsigned long before = ResolvedGlyphCount();
+        GLuint base = glGenLists(256);
+        std::vector<GlyphMetricsFloat> metrics(256);
+        EXPECT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, deviation, extrusion,
+                                          GlyphFormatPolygons, metrics.data()));
+        *advanceA = metrics['A'].cellIncX;
+        glDeleteLists(base, 256);
+        return ResolvedGlyphCount() - before;
+    }
+};
+
+// Rebuilding the lists of an unchanged face (another font object, as after a
+// switch of the display mode) resolves nothing again; a changed file, a
+// touched file or another deviation resolves everything again.
+TEST_F(KeptGeometry, RebuildResolvesOnlyWhenTheFaceFileChanged) {
+    std::filesystem::path file = folder / "face.ttf";
+    std::filesystem::copy_file(FixturePath("overlaps.ttf"), file);
+    float advance = 0;
+    EXPECT_EQ(BuildLists(file, 0.0f, &advance), 256u);
+    EXPECT_FLOAT_EQ(advance, 0.6f);
+    EXPECT_EQ(BuildLists(file, 0.0f, &advance), 0u);
+    EXPECT_FLOAT_EQ(advance, 0.6f);
+
+    EXPECT_EQ(BuildLists(file, 0.01f, &advance), 256u);
+    EXPECT_EQ(BuildLists(file, 0.01f, &advance), 0u);
+
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
+                                               std::chrono::seconds(5));
+    EXPECT_EQ(BuildLists(file, 0.01f, &advance), 256u);
+
+    FontPtr arial(PlatformCreateFont("Arial"));
+    ASSERT_TRUE(arial);
+    std::filesystem::copy_file(FontFilePath(arial.get()), file,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(BuildLists(file, 0.01f, &advance), 256u);
+    EXPECT_NE(advance, 0.6f);   // Liberation Sans's 'A', not the fixture's
+    EXPECT_EQ(BuildLists(file, 0.01f, &advance), 0u);
+}
+
+// The lists recorded from kept geometry draw what fresh ones draw.
+TEST_F(KeptGeometry, ListsFromKeptGeometryDrawTheSame) {
+    std::filesystem::path file = folder / "face.otf";
+    std::filesystem::copy_file(FixturePath("overlaps.otf"), file);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.1, 0.8, -0.25, 0.8, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    std::vector<std::vector<unsigned char>> frames;
+    for (int build = 0; build < 2; ++build) {
+        FontPtr font(OpenFontFile(file.c_str(), 0));
+        ASSERT_TRUE(font);
+        GLuint base = glGenLists(256);
+        ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion,
+                                          GlyphFormatPolygons, nullptr));
+        for (unsigned char code : {'A', '#', 'X', 'O'}) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glLoadIdentity();
+            glCallList(base + code);
+            glFinish();
+            frames.push_back(pixels);
+        }
+        glDeleteLists(base, 256);
+    }
+    for (size_t i = 0; i < frames.size() / 2; ++i) {
+        EXPECT_EQ(frames[i], frames[i + frames.size() / 2]) << i;
+        size_t lit = 0;
+        for (size_t p = 0; p < frames[i].size(); p += 4) lit += frames[i][p] > 0;
+        EXPECT_GT(lit, 300u) << i;
+    }
+}
+
+// The lists draw the walls as strips; turned so the walls show, with depth
+// test and one flat colour, they cover exactly the pixels of the mesh's
+// triangles, caps and walls alike.
+TEST_F(KeptGeometry, ListsDrawTheSameSolidAsTheMesh) {
+    FontPtr font(OpenFontFile(FixturePath("overlaps.ttf").c_str(), 0));
+    ASSERT_TRUE(font);
+    GLuint base = glGenLists(256);
+    ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion,
+                                      GlyphFormatPolygons, nullptr));
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.6, 0.9, -0.5, 1.0, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    for (unsigned char code : {'A', '#', 'O', '\x9f'}) {
+        SCOPED_TRACE(int(code));
+        GlyphMesh mesh;
+        ASSERT_TRUE(BuildGlyphMesh(font.get(), code, 0.0f, extrusion, &mesh));
+        std::vector<unsigned char> fromList, fromMesh;
+        for (int pass = 0; pass < 2; ++pass) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glLoadIdentity();
+            glRotatef(55, 0.3f, 1, 0.2f);
+            if (pass == 0) {
+                glCallList(base + code);
+            } else {
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), mesh.vertices.data());
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.vertices.size() / 6));
+                glDisableClientState(GL_VERTEX_ARRAY);
+            }
+            glFinish();
+            (pass == 0 ? fromList : fromMesh) = pixels;
+        }
+        size_t lit = 0;
+        for (size_t p = 0; p < fromList.size(); p += 4) lit += fromList[p] > 0;
+        EXPECT_GT(lit, 200u);
+        EXPECT_EQ(fromList, fromMesh);
+    }
+    glDeleteLists(base, 256);
+}
+
+}  // namespace
