@@ -22,8 +22,8 @@ picture-unreadable     | snow.jpg     | MakeUnreadable     | Error | playing | -
 picture-dev-zero       | snow.jpg     | MakeDevZero        | Error | playing | -
 picture-huge-header    | snow.jpg     | MakeHugeHeader     | Error | playing | -
 picture-one-pixel      | snow.jpg     | MakeOnePixel       | -     | playing | -
-picture-fifo           | snow.jpg     | MakeFifo           | Error | playing | relpic
-picture-cmyk           | fon.jpg      | MakeCmykJpeg       | -     | playing | relpic
+picture-fifo           | snow.jpg     | MakeFifo           | Error | playing | -
+picture-cmyk           | fon.jpg      | MakeCmykJpeg       | -     | playing | -
 music-missing          | Cristmas.ogg | MakeMissing        | -     | silent  | -
 music-empty            | Cristmas.ogg | MakeEmpty          | -     | silent  | -
 music-truncated        | Cristmas.ogg | MakeTruncated      | -     | playing | -
@@ -34,11 +34,11 @@ music-unreadable       | Cristmas.ogg | MakeUnreadable     | -     | silent  | -
 music-mono-22050       | Cristmas.ogg | MakeMono22050      | -     | playing | -
 music-stereo-48000     | Cristmas.ogg | MakeStereo48000    | -     | playing | -
 music-ten-minutes      | Cristmas.ogg | MakeTenMinutes     | -     | playing | -
-music-flac             | Cristmas.ogg | MakeFlac           | -     | silent  | sound
-music-wav              | Cristmas.ogg | MakeWav            | -     | silent  | sound
+music-flac             | Cristmas.ogg | MakeFlac           | -     | silent  | -
+music-wav              | Cristmas.ogg | MakeWav            | -     | silent  | -
 music-short            | Cristmas.ogg | MakeShortOgg       | -     | silent  | -
-music-dev-zero         | Cristmas.ogg | MakeDevZero        | -     | silent  | sound
-music-fifo             | Cristmas.ogg | MakeFifo           | -     | silent  | sound
+music-dev-zero         | Cristmas.ogg | MakeDevZero        | -     | silent  | -
+music-fifo             | Cristmas.ogg | MakeFifo           | -     | silent  | -
 '
 
 # Each Make* function gets the path of the file and leaves it in its state.
