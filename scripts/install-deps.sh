@@ -18,6 +18,8 @@ packages=(
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   # ...and a real mode switch: Xorg on a dummy video card, xrandr to watch it
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # the Windows program: MinGW-w64 cross build (stb_vorbis compiled in), Wine to test it
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libstb-dev wine wine64
 )
 
 missing=()
