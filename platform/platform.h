@@ -14,7 +14,7 @@
 //   time                  | SDL ticks, SDL_Delay          | controllable clock             | KERNEL32
 //   outline glyphs        | FreeType + fontconfig + GLU   | same as sdl                    | WGL
 //   picture decoding      | libjpeg-turbo                 | same as sdl, bitmap can fail   | OLE
-//   sound                 | SDL2_mixer                    | SDL2_mixer, version settable   | (own layer)
+//   sound                 | own layer on SDL audio        | same as sdl, version settable  | own layer on waveOut
 //
 // Every step that the program checks for failure returns something that can
 // fail: a null handle, 0, or false. Each headless failure switch maps onto one

@@ -7,7 +7,7 @@ packages=(
   # toolchain and tests
   cmake g++ pkg-config libgtest-dev
   # the program: window, GL, input, sound, fonts, pictures
-  libsdl2-dev libsdl2-mixer-dev libglu1-mesa-dev libgl-dev
+  libsdl2-dev libstb-dev libglu1-mesa-dev libgl-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libturbojpeg0-dev
   # headless rendering for the tests

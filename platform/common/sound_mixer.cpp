@@ -1,20 +1,31 @@
-// The sound layer behind the seam, built on SDL2_mixer over SDL audio: a
-// small replacement for the five calls of the sound library that the program
-// was written against. Samples are whole decoded files held in memory, each
-// remembered here so that closing the layer frees them all.
+// The sound layer behind the seam: a small replacement for the five calls of
+// the sound library that the program was written against, over one audio
+// device (sound_device.h). Samples are Ogg Vorbis files kept compressed;
+// each playing channel streams its sample through its own decoder inside
+// the device's fill function, so nothing is decoded ahead of need.
+//
+// The device stays open from the first start to the end of the process: a
+// close stops every channel at once (the device then plays silence), and the
+// next start finds the device ready. Reopening an audio device costs a
+// noticeable pause on some systems, and the program closes and starts the
+// layer at every switch between full screen and window.
+#include "platform/common/data_files.h"
+#include "platform/common/music_stream.h"
 #include "platform/common/sound_control.h"
+#include "platform/common/sound_device.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
+#include <cmath>
 #include <cstddef>
-#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 struct PlatformSample {
-    Mix_Chunk* chunk;
+    std::shared_ptr<const MusicSource> source;
+    MusicStream* firstStream;  // opened by the load, taken by the first play
     int slot;
     bool loop;
 };
@@ -22,26 +33,77 @@ struct PlatformSample {
 namespace {
 
 constexpr float providedSoundVersion = 3.73f;
-// Frames per mixing pass: about 46 ms at 44.1 kHz, short enough for a prompt
-// start and long enough not to starve on a busy machine.
-constexpr int mixChunkFrames = 2048;
+// More channels than this is a caller's mistake, not a need.
+constexpr int maxChannelCount = 1024;
+
+struct Channel {
+    PlatformSample* sample;
+    MusicStream* stream;  // null when the channel is free
+    bool loop;
+};
 
 float reportedSoundVersion = providedSoundVersion;
 bool soundOpen = false;
+bool deviceOpen = false;
+bool closeAtExitRegistered = false;
+int deviceRate = 0;
 std::vector<PlatformSample*> loadedSamples;
+// Read by the fill function: changed only while the device is locked.
+std::vector<Channel> channels;
+// The fill function's own mixing memory.
+std::vector<float> mixBuffer;
 
-std::string ToLocalPath(const char* path)
+int16_t ToSample(float value)
 {
-    std::string local(path);
-    for (char& c : local) {
-        if (c == '\\') c = '/';
+    float scaled = value * 32768.0f;
+    if (!(scaled > -32768.0f)) return scaled != scaled ? 0 : -32768;  // NaN is silence
+    if (scaled >= 32767.0f) return 32767;
+    return static_cast<int16_t>(std::lrint(scaled));
+}
+
+void FillFromChannels(int16_t* frames, int frameCount, void*)
+{
+    size_t values = static_cast<size_t>(frameCount) * 2;
+    if (mixBuffer.size() < values) {
+        try {
+            mixBuffer.resize(values);
+        } catch (const std::bad_alloc&) {
+            for (size_t i = 0; i < values; ++i) frames[i] = 0;
+            return;
+        }
     }
-    return local;
+    for (size_t i = 0; i < values; ++i) mixBuffer[i] = 0.0f;
+    for (Channel& channel : channels) {
+        if (!channel.stream) continue;
+        if (!MixMusicStream(channel.stream, mixBuffer.data(), frameCount, channel.loop)) {
+            // Played to its end: the channel is free again.
+            CloseMusicStream(channel.stream);
+            channel.stream = nullptr;
+            channel.sample = nullptr;
+        }
+    }
+    for (size_t i = 0; i < values; ++i) frames[i] = ToSample(mixBuffer[i]);
+}
+
+// Takes the channels' streams away from the fill function; the caller closes them.
+std::vector<MusicStream*> StopChannels(const PlatformSample* onlySample)
+{
+    std::vector<MusicStream*> stopped;
+    LockSoundDevice();
+    for (Channel& channel : channels) {
+        if (channel.stream && (!onlySample || channel.sample == onlySample)) {
+            stopped.push_back(channel.stream);
+            channel = Channel{nullptr, nullptr, false};
+        }
+    }
+    UnlockSoundDevice();
+    return stopped;
 }
 
 void FreeSample(PlatformSample* sample)
 {
-    Mix_FreeChunk(sample->chunk);
+    for (MusicStream* stream : StopChannels(sample)) CloseMusicStream(stream);
+    CloseMusicStream(sample->firstStream);
     delete sample;
 }
 
@@ -75,29 +137,18 @@ void EmptySlot(int slot)
 
 // The whole file, or only length bytes from offset when either is given
 // (length 0 then means "to the end of the file").
-SDL_RWops* OpenSoundData(const std::string& path, int offset, int length,
-                         std::vector<unsigned char>* bytes)
+bool ReadSoundData(const char* path, int offset, int length, std::vector<unsigned char>* bytes)
 {
-    if (offset == 0 && length == 0) return SDL_RWFromFile(path.c_str(), "rb");
-    if (offset < 0 || length < 0) return nullptr;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    bool ok = std::fseek(file, offset, SEEK_SET) == 0;
-    unsigned char buffer[65536];
-    while (ok) {
-        size_t want = sizeof buffer;
-        if (length > 0) {
-            size_t left = static_cast<size_t>(length) - bytes->size();
-            if (left == 0) break;
-            if (left < want) want = left;
-        }
-        size_t got = std::fread(buffer, 1, want, file);
-        bytes->insert(bytes->end(), buffer, buffer + got);
-        if (got < want) break;
-    }
-    std::fclose(file);
-    if (!ok || bytes->empty()) return nullptr;
-    return SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (offset < 0 || length < 0) return false;
+    if (!ReadRegularFile(LocalDataName(path), maxMusicFileBytes, bytes)) return false;
+    if (offset == 0 && length == 0) return true;
+    size_t start = static_cast<size_t>(offset);
+    if (start >= bytes->size()) return false;
+    size_t end = length == 0 ? bytes->size() : start + static_cast<size_t>(length);
+    if (end > bytes->size()) end = bytes->size();
+    bytes->erase(bytes->begin() + static_cast<std::ptrdiff_t>(end), bytes->end());
+    bytes->erase(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(start));
+    return true;
 }
 
 }  // namespace
@@ -105,6 +156,15 @@ SDL_RWops* OpenSoundData(const std::string& path, int offset, int length,
 void SetSoundVersionForTests(float version)
 {
     reportedSoundVersion = version;
+}
+
+void ReleaseSoundOutput()
+{
+    PlatformSoundClose();
+    if (!deviceOpen) return;
+    CloseSoundDevice();
+    deviceOpen = false;
+    deviceRate = 0;
 }
 
 float PlatformSoundVersion()
@@ -117,18 +177,18 @@ bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags)
     (void)flags;  // the layer has no options of its own
     // Starting again while open begins afresh, as after a close.
     if (soundOpen) PlatformSoundClose();
-    if (mixRate <= 0 || maxChannels <= 0) return false;
+    if (mixRate <= 0 || maxChannels <= 0 || maxChannels > maxChannelCount) return false;
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    // Ogg support missing is not an output failure: loading then fails and
-    // the scene runs silent, as for an unreadable file.
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(mixRate, AUDIO_S16SYS, 2, mixChunkFrames) != 0) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    if (deviceOpen && deviceRate != mixRate) ReleaseSoundOutput();
+    if (!deviceOpen) {
+        if (!OpenSoundDevice(mixRate, FillFromChannels, nullptr)) return false;
+        deviceOpen = true;
+        deviceRate = mixRate;
+        if (!closeAtExitRegistered) closeAtExitRegistered = std::atexit(ReleaseSoundOutput) == 0;
     }
-    Mix_AllocateChannels(maxChannels);
+    LockSoundDevice();
+    channels.assign(static_cast<size_t>(maxChannels), Channel{nullptr, nullptr, false});
+    UnlockSoundDevice();
     soundOpen = true;
     return true;
 }
@@ -138,14 +198,10 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
 {
     if (!soundOpen || !path || slot < -1) return nullptr;
     std::vector<unsigned char> bytes;
-    SDL_RWops* data = OpenSoundData(ToLocalPath(path), offset, length, &bytes);
-    if (!data) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(data, 1);
-    if (!chunk) return nullptr;
-    if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
-        return nullptr;
-    }
+    if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
+    std::shared_ptr<const MusicSource> source;
+    MusicStream* firstStream = nullptr;
+    if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
 
     if (slot == -1) {
         slot = FreeSlotNumber();
@@ -153,7 +209,7 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
         EmptySlot(slot);
     }
     bool loop = (mode & SoundModeLoopNormal) != 0 && (mode & SoundModeLoopOff) == 0;
-    PlatformSample* sample = new PlatformSample{chunk, slot, loop};
+    PlatformSample* sample = new PlatformSample{std::move(source), firstStream, slot, loop};
     loadedSamples.push_back(sample);
     return sample;
 }
@@ -161,19 +217,36 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
 int PlatformSoundPlay(int channel, SampleHandle sample)
 {
     if (!soundOpen || !sample) return -1;
-    // -1 asks for any free channel, as Mix_PlayChannel does.
-    if (channel < -1 || channel >= Mix_AllocateChannels(-1)) return -1;
-    return Mix_PlayChannel(channel, sample->chunk, sample->loop ? -1 : 0);
+    // -1 asks for any free channel.
+    if (channel < -1 || channel >= static_cast<int>(channels.size())) return -1;
+    MusicStream* stream = sample->firstStream;
+    sample->firstStream = nullptr;
+    if (!stream) stream = OpenMusicStream(sample->source, deviceRate);
+    if (!stream) return -1;
+
+    MusicStream* replaced = nullptr;
+    LockSoundDevice();
+    if (channel == -1) {
+        for (size_t i = 0; i < channels.size() && channel == -1; ++i) {
+            if (!channels[i].stream) channel = static_cast<int>(i);
+        }
+    }
+    if (channel != -1) {
+        replaced = channels[static_cast<size_t>(channel)].stream;
+        channels[static_cast<size_t>(channel)] = Channel{sample, stream, sample->loop};
+        stream = nullptr;
+    }
+    UnlockSoundDevice();
+    CloseMusicStream(replaced);
+    CloseMusicStream(stream);  // no free channel was found
+    return channel;
 }
 
 void PlatformSoundClose()
 {
     if (!soundOpen) return;
-    Mix_HaltChannel(-1);
+    for (MusicStream* stream : StopChannels(nullptr)) CloseMusicStream(stream);
     for (PlatformSample* sample : loadedSamples) FreeSample(sample);
     loadedSamples.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     soundOpen = false;
 }

@@ -1,7 +1,8 @@
-// Tests of the sound layer (platform/common/sound_mixer.cpp). Output goes
-// through SDL's disk audio driver, which writes every mixed frame to a file,
-// so what the layer played can be compared frame by frame with a reference
-// decode of the same Ogg file by libvorbisfile.
+// Tests of the sound layer (platform/common/sound_mixer.cpp and
+// music_stream.cpp). Output goes through SDL's disk audio driver, which
+// writes every mixed frame to a file, so what the layer played can be
+// compared frame by frame with a reference decode of the same Ogg file by
+// libvorbisfile.
 #include "platform/common/sound_control.h"
 #include "platform/platform.h"
 #include "vorbis_writer.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -102,34 +105,58 @@ void UseDiskAudio(const std::string& outputPath)
     setenv("SDL_DISKAUDIODELAY", "2", 1);
 }
 
+// Starts the layer on a freshly opened disk-driver device of its own (the
+// layer otherwise keeps its device, and its output file, from one start to
+// the next) and returns the path of the file it writes.
+std::string StartCapture(const std::string& name)
+{
+    std::string outputPath = fixtures->folder + "/" + name + ".raw";
+    ReleaseSoundOutput();
+    UseDiskAudio(outputPath);
+    EXPECT_TRUE(PlatformSoundInit(mixRate, channelCount, 0));
+    return outputPath;
+}
+
+// Waits until at least frames frames have reached the file (10 s at most).
+void WaitForFrames(const std::string& outputPath, size_t frames)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (FileSize(outputPath) < static_cast<long>(frames * 4) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Closes the layer and its device and returns everything written,
+// interleaved left/right.
+std::vector<int16_t> FinishCapture(const std::string& outputPath)
+{
+    ReleaseSoundOutput();
+    std::vector<char> bytes = ReadBytes(outputPath);
+    std::remove(outputPath.c_str());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * 2),
+              reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
 // Opens the layer on the disk driver, runs play (which loads and starts
 // samples), lets at least framesWanted frames reach the file, closes the layer
 // and returns everything that was written, interleaved left/right.
 std::vector<int16_t> CaptureOutput(const std::string& name, size_t framesWanted,
                                    const std::function<void()>& play)
 {
-    std::string outputPath = fixtures->folder + "/" + name + ".raw";
-    UseDiskAudio(outputPath);
-    EXPECT_TRUE(PlatformSoundInit(mixRate, channelCount, 0));
+    std::string outputPath = StartCapture(name);
     play();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FileSize(outputPath) < static_cast<long>(framesWanted * 4) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    PlatformSoundClose();
-    std::vector<char> bytes = ReadBytes(outputPath);
-    std::remove(outputPath.c_str());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * 2),
-              reinterpret_cast<char*>(samples.data()));
+    WaitForFrames(outputPath, framesWanted);
+    std::vector<int16_t> samples = FinishCapture(outputPath);
     EXPECT_GE(samples.size(), framesWanted * 2) << "the disk driver wrote too little";
     return samples;
 }
 
-size_t FirstSoundingFrame(const std::vector<int16_t>& samples)
+size_t FirstSoundingFrame(const std::vector<int16_t>& samples, size_t fromFrame = 0)
 {
-    for (size_t i = 0; i < samples.size(); ++i) {
+    for (size_t i = fromFrame * 2; i < samples.size(); ++i) {
         if (samples[i] != 0) return i / 2;
     }
     return samples.size() / 2;
@@ -137,15 +164,18 @@ size_t FirstSoundingFrame(const std::vector<int16_t>& samples)
 
 // Where the tone starts in the output: the output is silent until the sample
 // starts, so the first sounding frames of both line up.
-size_t ToneStartIn(const std::vector<int16_t>& output)
+size_t ToneStartIn(const std::vector<int16_t>& output, size_t fromFrame = 0)
 {
-    size_t outputStart = FirstSoundingFrame(output);
+    size_t outputStart = FirstSoundingFrame(output, fromFrame);
     size_t toneStart = FirstSoundingFrame(fixtures->toneFrames);
     return outputStart >= toneStart ? outputStart - toneStart : 0;
 }
 
 // The largest difference between output frames from start on and the
-// reference decode of the tone.
+// reference decode of the tone. Our decoder and the reference one (libvorbis)
+// round the last bit differently, so equal audio differs by a step or two.
+constexpr int decoderTolerance = 2;
+
 int LargestDifferenceFromTone(const std::vector<int16_t>& output, size_t startFrame)
 {
     int largest = 0;
@@ -164,6 +194,94 @@ bool SilentBetween(const std::vector<int16_t>& output, size_t fromFrame, size_t 
         if (output[i] != 0) return false;
     }
     return true;
+}
+
+int OpenDescriptorCount()
+{
+    int count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (readdir(folder)) ++count;
+        closedir(folder);
+    }
+    return count;
+}
+
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// The checksum of an Ogg page: CRC-32 with polynomial 0x04c11db7, no
+// reflection, starting from 0.
+uint32_t OggChecksum(const char* data, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// The file with its last page claiming that the music ends at frame
+// granule, with a valid checksum, so only the stated length is wrong.
+std::vector<char> WithLastGranule(std::vector<char> ogg, uint64_t granule)
+{
+    size_t page = ogg.size() - 4;
+    while (page > 0 && std::memcmp(ogg.data() + page, "OggS", 4) != 0) --page;
+    for (int i = 0; i < 8; ++i) ogg[page + 6 + i] = static_cast<char>(granule >> (8 * i));
+    std::memset(ogg.data() + page + 22, 0, 4);
+    uint32_t crc = OggChecksum(ogg.data() + page, ogg.size() - page);
+    for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
+// A RIFF WAVE file of 16-bit stereo silence-free PCM.
+std::vector<char> WaveFile()
+{
+    const uint32_t frames = 4410, dataBytes = frames * 4;
+    std::vector<char> wave;
+    auto put = [&wave](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    wave.insert(wave.end(), {'R', 'I', 'F', 'F'});
+    put(36 + dataBytes, 4);
+    wave.insert(wave.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(2, 2), put(mixRate, 4), put(mixRate * 4, 4), put(4, 2), put(16, 2);
+    wave.insert(wave.end(), {'d', 'a', 't', 'a'});
+    put(dataBytes, 4);
+    for (uint32_t i = 0; i < frames * 2; ++i) put(static_cast<uint32_t>((i * 997) % 20000), 2);
+    return wave;
+}
+
+// A first Ogg page that carries an Opus stream instead of Vorbis.
+std::vector<char> OggOpusStart()
+{
+    std::vector<char> page = {'O', 'g', 'g', 'S', 0, 2};
+    page.resize(26, 0);
+    page.push_back(1);   // one segment
+    page.push_back(19);  // of 19 bytes: the Opus identification header
+    const char head[] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1,
+                         static_cast<char>(0x80), static_cast<char>(0xbb), 0, 0, 0, 0, 0};
+    page.insert(page.end(), head, head + sizeof head);
+    page.resize(4000, 'x');
+    return page;
+}
+
+// Counts the upward zero crossings of one side of the output per second.
+double MeasuredFrequency(const std::vector<int16_t>& output, int side, size_t fromFrame,
+                         size_t toFrame)
+{
+    int crossings = 0;
+    for (size_t i = fromFrame + 1; i < toFrame; ++i) {
+        if (output[2 * (i - 1) + side] < 0 && output[2 * i + side] >= 0) ++crossings;
+    }
+    return crossings * static_cast<double>(mixRate) / static_cast<double>(toFrame - fromFrame);
 }
 
 class SoundLayer : public ::testing::Test {
@@ -192,7 +310,7 @@ protected:
 
     void TearDown() override
     {
-        PlatformSoundClose();
+        ReleaseSoundOutput();
         SetSoundVersionForTests(3.73f);
     }
 };
@@ -216,12 +334,13 @@ TEST_F(SoundLayer, OneShotSampleReachesTheOutputExactlyOnce)
         EXPECT_EQ(PlatformSoundPlay(0, tone), 0);
     });
     size_t start = ToneStartIn(output);
-    EXPECT_EQ(LargestDifferenceFromTone(output, start), 0);
+    EXPECT_LE(LargestDifferenceFromTone(output, start), decoderTolerance);
     EXPECT_TRUE(SilentBetween(output, start + length, start + 3 * length));
 }
 
 // The program's own call: slot -1, a relative path written with backslashes,
-// forward looping, channel 0.
+// forward looping, channel 0. Every pass matches the whole tone from its
+// first frame, so the wrap adds or drops nothing.
 TEST_F(SoundLayer, LoopingSampleWrapsBackToItsStartWithoutGap)
 {
     ASSERT_EQ(chdir(fixtures->folder.c_str()), 0);
@@ -234,27 +353,50 @@ TEST_F(SoundLayer, LoopingSampleWrapsBackToItsStartWithoutGap)
     });
     size_t start = ToneStartIn(output);
     for (size_t pass = 0; pass < 3; ++pass) {
-        EXPECT_EQ(LargestDifferenceFromTone(output, start + pass * length), 0) << "pass " << pass;
+        EXPECT_LE(LargestDifferenceFromTone(output, start + pass * length), decoderTolerance)
+            << "pass " << pass;
     }
 }
 
-// Loads that must fail give no sample, and playing no sample is silent.
+// Anything but Ogg Vorbis music that a file can hold, and files that can
+// never be read to their end, give no sample at once, leave no descriptor
+// open, and playing the missing sample is silent.
 TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
 {
-    const std::string folder = fixtures->folder;
+    const std::string folder = fixtures->folder + "/unloadable";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::vector<char> ogg = ReadBytes(fixtures->tone);
-    WriteBytes(folder + "/empty.ogg", {});
-    WriteBytes(folder + "/headers_cut.ogg", std::vector<char>(ogg.begin(), ogg.begin() + 200));
     std::vector<char> garbage(4000, '\x5a');
-    garbage[0] = 'O', garbage[1] = 'g', garbage[2] = 'g', garbage[3] = 'S';
-    WriteBytes(folder + "/garbage.ogg", garbage);
+    std::memcpy(garbage.data(), "OggS", 4);
     std::string text = "not a sound at all\n";
-    WriteBytes(folder + "/text.ogg", std::vector<char>(text.begin(), text.end()));
-
-    const std::vector<std::string> paths = {
-        folder + "/missing.ogg", folder + "/empty.ogg", folder + "/headers_cut.ogg",
-        folder + "/garbage.ogg", folder + "/text.ogg",  folder,
+    const std::pair<const char*, std::vector<char>> files[] = {
+        {"empty.ogg", {}},
+        {"headers_cut.ogg", std::vector<char>(ogg.begin(), ogg.begin() + 200)},
+        {"garbage.ogg", garbage},
+        {"text.ogg", std::vector<char>(text.begin(), text.end())},
+        {"flac.ogg", ReadBytes(SOUND_FIXTURES "/tone.flac")},
+        {"wave.ogg", WaveFile()},
+        {"opus.ogg", OggOpusStart()},
+        {"too_long.ogg", WithLastGranule(ogg, uint64_t{31} * 60 * mixRate)},
+        {"length_unknown.ogg", WithLastGranule(ogg, ~uint64_t{0})},
     };
+    std::vector<std::string> paths = {folder + "/missing.ogg", folder};
+    for (const auto& file : files) {
+        WriteBytes(folder + "/" + file.first, file.second);
+        paths.push_back(folder + "/" + file.first);
+    }
+    for (size_t size = 4; size <= 11; ++size) {
+        std::string path = folder + "/short" + std::to_string(size) + ".ogg";
+        WriteBytes(path, std::vector<char>(ogg.begin(), ogg.begin() + static_cast<long>(size)));
+        paths.push_back(path);
+    }
+    // Reading either of these would never end (or block start-up).
+    ASSERT_EQ(symlink("/dev/zero", (folder + "/zero.ogg").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder + "/fifo.ogg").c_str(), 0600), 0);
+    paths.push_back(folder + "/zero.ogg");
+    paths.push_back(folder + "/fifo.ogg");
+
+    int descriptorsBefore = OpenDescriptorCount();
     std::vector<int16_t> output = CaptureOutput("unloadable", mixRate / 2, [&] {
         for (const std::string& path : paths) {
             for (unsigned mode : {SoundModeLoopOff, SoundModeLoopNormal}) {
@@ -265,6 +407,18 @@ TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
         }
     });
     EXPECT_TRUE(SilentBetween(output, 0, output.size() / 2));
+    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+}
+
+// The length limit refuses only what is too long: a file whose last page
+// states a length within it still plays.
+TEST_F(SoundLayer, MusicJustUnderTheLengthLimitLoads)
+{
+    const std::string path = fixtures->folder + "/long_enough.ogg";
+    WriteBytes(path, WithLastGranule(ReadBytes(fixtures->tone), uint64_t{29} * 60 * mixRate));
+    std::string output = StartCapture("long_enough");
+    EXPECT_NE(PlatformSoundLoadSample(-1, path.c_str(), SoundModeLoopNormal, 0, 0), nullptr);
+    FinishCapture(output);
 }
 
 // offset and length pick the sound out of a larger file.
@@ -286,24 +440,25 @@ TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength)
     };
     const Case cases[] = {
         {1000, oggSize, true},
+        {1000, 0, true},        // to the end of the file
         {0, 0, false},          // the whole file starts with junk
         {1000, 200, false},     // cut inside the headers
         {-5, oggSize, false},
+        {1000, -1, false},
         {1000 + oggSize + 500, 10, false},  // past the end
     };
-    UseDiskAudio(fixtures->folder + "/range.raw");
-    ASSERT_TRUE(PlatformSoundInit(mixRate, channelCount, 0));
+    std::string output = StartCapture("range");
     for (const Case& c : cases) {
         SampleHandle sample =
             PlatformSoundLoadSample(-1, wrapped.c_str(), SoundModeLoopOff, c.offset, c.length);
         EXPECT_EQ(sample != nullptr, c.loads) << "offset " << c.offset << " length " << c.length;
     }
-    PlatformSoundClose();
-    std::remove((fixtures->folder + "/range.raw").c_str());
+    FinishCapture(output);
 }
 
 TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange)
 {
+    ReleaseSoundOutput();
     UseDiskAudio(fixtures->folder + "/channels.raw");
     ASSERT_TRUE(PlatformSoundInit(mixRate, 4, 0));
     SampleHandle tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0);
@@ -313,12 +468,12 @@ TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange)
     EXPECT_EQ(PlatformSoundPlay(3, tone), 3);
     int anyChannel = PlatformSoundPlay(-1, tone);
     EXPECT_TRUE(anyChannel >= 0 && anyChannel < 3) << anyChannel;
-    PlatformSoundClose();
-    std::remove((fixtures->folder + "/channels.raw").c_str());
+    FinishCapture(fixtures->folder + "/channels.raw");
 }
 
 TEST_F(SoundLayer, FailsToStartWithoutAWorkingDriverAndLeavesNothingOpen)
 {
+    ReleaseSoundOutput();
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     EXPECT_FALSE(PlatformSoundInit(mixRate, channelCount, 0));
     EXPECT_EQ(PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0),
@@ -332,29 +487,130 @@ TEST_F(SoundLayer, FailsToStartWithoutAWorkingDriverAndLeavesNothingOpen)
             PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0);
         EXPECT_EQ(PlatformSoundPlay(0, tone), 0);
     });
-    EXPECT_EQ(LargestDifferenceFromTone(output, ToneStartIn(output)), 0);
+    EXPECT_LE(LargestDifferenceFromTone(output, ToneStartIn(output)), decoderTolerance);
 }
 
-// Closing twice (or before any start) does nothing, a closed layer loads
-// nothing, and the layer starts again after a close, as after every switch
-// between full screen and window.
-TEST_F(SoundLayer, ClosesHarmlesslyAndStartsAgainAfterClose)
+// As at every switch between full screen and window: a close silences the
+// output at once, the device stays open (its output goes on in the same
+// file), and the next start plays the music again from its beginning.
+// Closing twice does nothing, and a closed layer loads nothing.
+TEST_F(SoundLayer, CloseSilencesAtOnceAndTheNextStartPlaysFromTheBeginning)
 {
+    const size_t length = fixtures->toneLength;
+    // One device buffer may already hold mixed music when the close comes,
+    // and the file may lag the mixing by about as much.
+    const size_t closeSlack = 2 * 2048;
+    std::string outputPath = StartCapture("restart");
+    SampleHandle tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0);
+    ASSERT_EQ(PlatformSoundPlay(0, tone), 0);
+    WaitForFrames(outputPath, 5 * length / 2);
     PlatformSoundClose();
-    for (int round = 0; round < 2; ++round) {
-        std::vector<int16_t> output =
-            CaptureOutput("round" + std::to_string(round), 2 * fixtures->toneLength, [] {
-                // A second start while open begins afresh and still plays.
-                EXPECT_TRUE(PlatformSoundInit(mixRate, channelCount, 0));
-                SampleHandle tone =
-                    PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0);
-                EXPECT_EQ(PlatformSoundPlay(0, tone), 0);
-            });
-        EXPECT_EQ(LargestDifferenceFromTone(output, ToneStartIn(output)), 0) << "round " << round;
-        PlatformSoundClose();
-        EXPECT_EQ(PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0),
-                  nullptr);
+    PlatformSoundClose();
+    EXPECT_EQ(PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0), nullptr);
+    size_t closedAt = static_cast<size_t>(FileSize(outputPath) / 4);
+    WaitForFrames(outputPath, closedAt + length);
+
+    ASSERT_TRUE(PlatformSoundInit(mixRate, channelCount, 0));
+    tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0);
+    ASSERT_EQ(PlatformSoundPlay(0, tone), 0);
+    size_t restartedBy = static_cast<size_t>(FileSize(outputPath) / 4);
+    WaitForFrames(outputPath, restartedBy + 3 * length);
+    std::vector<int16_t> output = FinishCapture(outputPath);
+
+    EXPECT_LE(LargestDifferenceFromTone(output, ToneStartIn(output)), decoderTolerance);
+    ASSERT_GT(output.size() / 2, closedAt + length);
+    EXPECT_TRUE(SilentBetween(output, closedAt + closeSlack, closedAt + length));
+    size_t restart = ToneStartIn(output, closedAt + closeSlack);
+    EXPECT_LE(restart, restartedBy + closeSlack);
+    EXPECT_LE(LargestDifferenceFromTone(output, restart), decoderTolerance);
+}
+
+// A file at another rate plays at its own speed and pitch: a 1000 Hz mono
+// tone at 22050 Hz and a 700 / 1300 Hz stereo tone at 48000 Hz, half a
+// second each, come out as half a second of the same frequencies at the
+// mixing rate, mono on both sides alike.
+TEST_F(SoundLayer, OtherRatesPlayAtTheirOwnSpeedAndPitch)
+{
+    struct Case {
+        int rate;
+        double leftHz, rightHz;  // rightHz 0: a mono file
+    };
+    for (const Case& c : {Case{22050, 1000.0, 0.0}, Case{48000, 700.0, 1300.0}}) {
+        SCOPED_TRACE(c.rate);
+        const size_t frames = static_cast<size_t>(c.rate / 2);
+        std::vector<float> left(frames), right(frames);
+        for (size_t i = 0; i < frames; ++i) {
+            left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * c.leftHz * i / c.rate));
+            right[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * c.rightHz * i / c.rate));
+        }
+        const std::string path = fixtures->folder + "/rate" + std::to_string(c.rate) + ".ogg";
+        VorbisWriteSettings settings;
+        settings.rate = c.rate;
+        ASSERT_TRUE(WriteOggVorbis(path.c_str(), left.data(), c.rightHz > 0 ? right.data() : nullptr,
+                                   frames, settings));
+
+        std::vector<int16_t> output = CaptureOutput("rate", mixRate * 2, [&] {
+            SampleHandle sample = PlatformSoundLoadSample(-1, path.c_str(), SoundModeLoopOff, 0, 0);
+            ASSERT_NE(sample, nullptr);
+            EXPECT_EQ(PlatformSoundPlay(0, sample), 0);
+        });
+        // The sounding stretch: from the first to the last frame above a tenth of the level.
+        size_t first = output.size() / 2, last = 0;
+        for (size_t i = 0; i < output.size() / 2; ++i) {
+            if (std::abs(output[2 * i]) > 1600) first = std::min(first, i), last = i;
+        }
+        ASSERT_LT(first, last);
+        EXPECT_NEAR(static_cast<double>(last - first), mixRate / 2.0, mixRate * 0.01);
+        size_t from = first + (last - first) / 10, to = last - (last - first) / 10;
+        EXPECT_NEAR(MeasuredFrequency(output, 0, from, to), c.leftHz, c.leftHz * 0.01);
+        if (c.rightHz > 0) {
+            EXPECT_NEAR(MeasuredFrequency(output, 1, from, to), c.rightHz, c.rightHz * 0.01);
+        } else {
+            bool bothSidesAlike = true;
+            for (size_t i = 0; i < output.size(); i += 2) bothSidesAlike &= output[i] == output[i + 1];
+            EXPECT_TRUE(bothSidesAlike);
+        }
     }
+}
+
+// Ten minutes of music are streamed: loading keeps the compressed file only
+// (the whole decode would be over 100 MB at the mixing rate), and memory
+// stays flat while a minute of it plays.
+TEST_F(SoundLayer, TenMinutesOfMusicStreamWithoutMemoryGrowing)
+{
+    const int rate = 22050;
+    const size_t frames = static_cast<size_t>(rate) * 600;
+    const std::string path = fixtures->folder + "/ten_minutes.ogg";
+    {
+        std::vector<float> samples(frames);
+        double phase = 0.0;
+        for (size_t i = 0; i < frames; ++i) {
+            // A tone that wanders slowly between 200 and 600 Hz, so it never goes silent.
+            phase += 2.0 * M_PI * (400.0 + 200.0 * std::sin(i * 1e-5)) / rate;
+            samples[i] = static_cast<float>(0.3 * std::sin(phase));
+        }
+        VorbisWriteSettings settings;
+        settings.rate = rate;
+        settings.quality = 0.0f;
+        ASSERT_TRUE(WriteOggVorbis(path.c_str(), samples.data(), nullptr, frames, settings));
+    }
+    const long fileKilobytes = FileSize(path) / 1024;
+
+    std::string outputPath = StartCapture("ten_minutes");
+    long residentBeforeLoad = ResidentKilobytes();
+    SampleHandle music = PlatformSoundLoadSample(-1, path.c_str(), SoundModeLoopNormal, 0, 0);
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(PlatformSoundPlay(0, music), 0);
+    WaitForFrames(outputPath, mixRate * 5);
+    long residentPlaying = ResidentKilobytes();
+    WaitForFrames(outputPath, mixRate * 65);
+    long residentLater = ResidentKilobytes();
+    std::vector<int16_t> output = FinishCapture(outputPath);
+
+    EXPECT_LT(residentPlaying - residentBeforeLoad, fileKilobytes + 4096);
+    EXPECT_LT(residentLater - residentPlaying, 1024);
+    ASSERT_GE(output.size(), static_cast<size_t>(mixRate) * 65 * 2);
+    EXPECT_FALSE(SilentBetween(output, output.size() / 2 - mixRate, output.size() / 2));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bool WriteOggVorbis(const char* path, const float* left, const float* right, siz
 {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, settings.rate, settings.quality) != 0) {
+    if (vorbis_encode_init_vbr(&info, right ? 2 : 1, settings.rate, settings.quality) != 0) {
         vorbis_info_clear(&info);
         return false;
     }
@@ -78,7 +78,7 @@ bool WriteOggVorbis(const char* path, const float* left, const float* right, siz
         float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
         for (size_t i = 0; i < count; ++i) {
             buffer[0][i] = left[start + i];
-            buffer[1][i] = right[start + i];
+            if (right) buffer[1][i] = right[start + i];
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(count));
         ok = DrainEncoder(file, &dsp, &block, &stream) && ok;

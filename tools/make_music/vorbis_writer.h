@@ -11,7 +11,8 @@ struct VorbisWriteSettings {
     const char* title = nullptr;
 };
 
-// Writes frames of left/right samples in -1..1 to path. False when the file
+// Writes frames of left/right samples in -1..1 to path; with right null, a
+// mono file of the left samples. False when the file
 // cannot be written or the encoder refuses the settings.
 bool WriteOggVorbis(const char* path, const float* left, const float* right, size_t frames,
                     const VorbisWriteSettings& settings);

@@ -1,0 +1,207 @@
+// Ogg Vorbis music streams over checked file bytes: decoding with stb_vorbis
+// one Vorbis packet at a time, linear resampling to the output rate, mono
+// spread to both sides, and a seamless wrap from the last frame of the music
+// to its first.
+#include "platform/common/music_stream.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_STDIO
+#define STB_VORBIS_NO_PUSHDATA_API
+#include "stb_vorbis.h"
+
+struct MusicStream {
+    std::shared_ptr<const MusicSource> source;
+    stb_vorbis* decoder;
+    double step;      // source frames per output frame
+    double position;  // how far the output stands between current and next, 0..1
+    float current[2];
+    float next[2];
+    bool currentValid;
+    bool nextValid;
+    float** block;    // the decoder's latest packet, valid until it decodes again
+    int blockFrames;
+    int blockIndex;
+    uint64_t passFrames;  // frames taken since the music last started from its beginning
+};
+
+namespace {
+
+constexpr int minMusicRate = 1000;
+constexpr int maxMusicRate = 192000;
+
+uint32_t ReadLittle32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The next frame of the music at its own rate. At the end of the music it
+// starts again from the beginning when looping; false when it has ended, or
+// when a whole pass gave nothing (so a broken file cannot spin here).
+bool TakeSourceFrame(MusicStream* stream, bool loop, float* frame)
+{
+    for (;;) {
+        if (stream->blockIndex < stream->blockFrames) {
+            int i = stream->blockIndex++;
+            frame[0] = stream->block[0][i];
+            frame[1] = stream->source->format.channels > 1 ? stream->block[1][i] : frame[0];
+            ++stream->passFrames;
+            return true;
+        }
+        int channels = 0;
+        float** output = nullptr;
+        int frames = stb_vorbis_get_frame_float(stream->decoder, &channels, &output);
+        if (frames > 0 && output && channels == stream->source->format.channels) {
+            stream->block = output;
+            stream->blockFrames = frames;
+            stream->blockIndex = 0;
+            continue;
+        }
+        // The end of the music, or a packet that does not decode: both end the pass.
+        stream->blockFrames = stream->blockIndex = 0;
+        if (!loop || stream->passFrames == 0) return false;
+        if (!stb_vorbis_seek_start(stream->decoder)) return false;
+        stream->passFrames = 0;
+    }
+}
+
+MusicStream* StartStream(const std::shared_ptr<const MusicSource>& source, stb_vorbis* decoder,
+                         int outputRate)
+{
+    MusicStream* stream = new (std::nothrow) MusicStream{};
+    if (!stream) {
+        stb_vorbis_close(decoder);
+        return nullptr;
+    }
+    stream->source = source;
+    stream->decoder = decoder;
+    stream->step = static_cast<double>(source->format.rate) / outputRate;
+    // The first two frames never wrap: music shorter than that plays once.
+    stream->currentValid = TakeSourceFrame(stream, false, stream->current);
+    stream->nextValid = stream->currentValid && TakeSourceFrame(stream, false, stream->next);
+    if (!stream->nextValid) stream->next[0] = stream->next[1] = 0.0f;
+    if (!stream->currentValid) {
+        CloseMusicStream(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+}  // namespace
+
+bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format)
+{
+    // The first Ogg page: "OggS", version 0, flags with "first page of a
+    // stream" and not "continued packet", then its segment table.
+    constexpr size_t pageHeaderBytes = 27;
+    constexpr size_t identificationBytes = 30;
+    if (!data || size < pageHeaderBytes) return false;
+    if (std::memcmp(data, "OggS", 4) != 0 || data[4] != 0) return false;
+    if ((data[5] & 0x02) == 0 || (data[5] & 0x01) != 0) return false;
+    size_t segments = data[26];
+    size_t bodyStart = pageHeaderBytes + segments;
+    // The identification header is one packet of exactly 30 bytes, so it
+    // fills the first segment alone.
+    if (segments == 0 || data[pageHeaderBytes] != identificationBytes) return false;
+    if (size < bodyStart + identificationBytes) return false;
+
+    const unsigned char* packet = data + bodyStart;
+    if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;
+    if (ReadLittle32(packet + 7) != 0) return false;  // Vorbis I
+    int channels = packet[11];
+    uint32_t rate = ReadLittle32(packet + 12);
+    int shortBlock = packet[28] & 0x0f;
+    int longBlock = packet[28] >> 4;
+    if (channels < 1 || channels > 2) return false;
+    if (rate < static_cast<uint32_t>(minMusicRate) || rate > static_cast<uint32_t>(maxMusicRate))
+        return false;
+    if (shortBlock < 6 || longBlock > 13 || shortBlock > longBlock) return false;
+    if ((packet[29] & 1) == 0) return false;  // framing bit
+    if (format) *format = MusicFormat{channels, static_cast<int>(rate)};
+    return true;
+}
+
+bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
+               std::shared_ptr<const MusicSource>* source, MusicStream** firstStream)
+{
+    MusicFormat format;
+    if (outputRate <= 0 || bytes.size() > maxMusicFileBytes) return false;
+    if (!LooksLikeOggVorbis(bytes.data(), bytes.size(), &format)) return false;
+
+    std::shared_ptr<MusicSource> checked;
+    try {
+        checked = std::make_shared<MusicSource>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    checked->bytes = std::move(bytes);
+    checked->format = format;
+
+    int error = 0;
+    stb_vorbis* decoder = stb_vorbis_open_memory(
+        checked->bytes.data(), static_cast<int>(checked->bytes.size()), &error, nullptr);
+    if (!decoder) return false;
+    stb_vorbis_info info = stb_vorbis_get_info(decoder);
+    // The length from the last page's position, before anything is played:
+    // 0 when it cannot be found, saturated when it does not fit.
+    unsigned int frames = stb_vorbis_stream_length_in_samples(decoder);
+    bool playable = info.channels == format.channels &&
+                    info.sample_rate == static_cast<unsigned int>(format.rate) && frames > 0 &&
+                    frames < 0xfffffffeu &&
+                    static_cast<double>(frames) <= maxMusicSeconds * format.rate &&
+                    stb_vorbis_seek_start(decoder) != 0;
+    if (!playable) {
+        stb_vorbis_close(decoder);
+        return false;
+    }
+    checked->frames = frames;
+
+    MusicStream* stream = StartStream(checked, decoder, outputRate);
+    if (!stream) return false;
+    *source = std::move(checked);
+    *firstStream = stream;
+    return true;
+}
+
+MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate)
+{
+    if (!source || outputRate <= 0) return nullptr;
+    int error = 0;
+    stb_vorbis* decoder = stb_vorbis_open_memory(
+        source->bytes.data(), static_cast<int>(source->bytes.size()), &error, nullptr);
+    if (!decoder) return nullptr;
+    return StartStream(source, decoder, outputRate);
+}
+
+bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop)
+{
+    if (!stream) return false;
+    for (int i = 0; i < frameCount; ++i) {
+        while (stream->position >= 1.0) {
+            stream->current[0] = stream->next[0];
+            stream->current[1] = stream->next[1];
+            stream->currentValid = stream->nextValid;
+            stream->nextValid = stream->nextValid && TakeSourceFrame(stream, loop, stream->next);
+            if (!stream->nextValid) stream->next[0] = stream->next[1] = 0.0f;
+            stream->position -= 1.0;
+        }
+        if (!stream->currentValid) return false;
+        // At equal rates the position stays 0, and each frame passes unchanged.
+        float along = static_cast<float>(stream->position);
+        mix[2 * i] += stream->current[0] + (stream->next[0] - stream->current[0]) * along;
+        mix[2 * i + 1] += stream->current[1] + (stream->next[1] - stream->current[1]) * along;
+        stream->position += stream->step;
+    }
+    return true;
+}
+
+void CloseMusicStream(MusicStream* stream)
+{
+    if (!stream) return;
+    stb_vorbis_close(stream->decoder);
+    delete stream;
+}
