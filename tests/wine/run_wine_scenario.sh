@@ -528,7 +528,7 @@ ScenarioSameScene() {
         a=$(MeanColour "$winShot" "$region")
         b=$(MeanColour "$linuxShot" "$region")
         echo "measured: region $region: Windows $a, Linux $b"
-        Check "$(echo "$a $b" | awk '{ d = 0; for (i = 1; i <= 3; i++) { x = $i - $(i + 3); d += x < 0 ? -x : x } print (d < 0.25) }')" \
+        Check "$(echo "$a $b" | awk '{ d = 0; for (i = 1; i <= 3; i++) { x = $i - $(i + 3); d += x < 0 ? -x : x } print (d < 0.15) }')" \
             "region $region differs: Windows $a, Linux $b"
     done
 }
