@@ -8,9 +8,9 @@
 # exit by its process id or by its prefix, however the run ends.
 #
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
-#   SCENARIO: windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
+#   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
 #             no-sound-device | same-scene-as-linux | remove-prefix
-#   WINDOWS_BUILD: the folder with solvinter.exe and box_text.exe
+#   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
 # Exit status 77 means skipped: the Windows build or Wine is missing.
 set -u
@@ -533,9 +533,32 @@ ScenarioSameScene() {
     done
 }
 
+# The backend's own code, without and with a sound device, on fixtures made
+# here: a 64x32 JPEG whose top half is red and bottom half blue, an empty
+# file, a four-byte file and a text file named as a picture.
+ScenarioBackend() {
+    local fixtures="$workDir/fixtures" windowsPath device
+    [ -f "$windowsBuild/backend_tests.exe" ] || Skip "no backend_tests.exe: build it with scripts/build-windows.sh"
+    mkdir -p "$fixtures"
+    convert -size 64x16 xc:'#ff0000' -size 64x16 xc:'#0000ff' -append -quality 95 \
+        "$fixtures/top-red.jpg" || Fail "could not make the test picture"
+    : >"$fixtures/empty.bin"
+    printf four >"$fixtures/four.bin"
+    echo "not a picture" >"$fixtures/not-a-picture.jpg"
+    windowsPath=$(winepath -w "$fixtures" 2>/dev/null | tr -d '\r')
+    for device in no-device with-device; do
+        if [ "$device" = with-device ]; then UseSoundDevice null; else UseSoundDevice none; fi
+        wine "$windowsBuild/backend_tests.exe" "$windowsPath" "$device" >"$workDir/backend.out" 2>/dev/null
+        programStatus=$?
+        tr -d '\r' <"$workDir/backend.out"
+        [ "$programStatus" = 0 ] || Fail "backend tests ($device) failed"
+    done
+}
+
 StartXvfb
 PreparePrefix
 case $scenario in
+backend) ScenarioBackend ;;
 windowed) ScenarioWindowed ;;
 virtual-desktop-fullscreen) ScenarioVirtualDesktop ;;
 no-data) ScenarioNoData ;;
