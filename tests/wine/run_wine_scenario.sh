@@ -100,7 +100,7 @@ Fail() {
         NamedWindows
         echo "--- message boxes:"
         Boxes
-        import -window root "$outputDir/wine_${scenario}_failure.png" 2>/dev/null &&
+        Shot root "$outputDir/wine_${scenario}_failure.png" &&
             echo "--- screenshot: $outputDir/wine_${scenario}_failure.png"
     fi
     if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
@@ -215,6 +215,12 @@ WaitForWindow() {
     return 1
 }
 
+# A screenshot of one window; gives up after 10 s (ImageMagick's import can
+# hang on a window that Wine destroys while it reads it).
+Shot() {
+    timeout 10 import -window "$1" "$2" 2>/dev/null
+}
+
 Viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
@@ -241,11 +247,16 @@ AnswerBox() {
 }
 
 # Holds a key on a window long enough for an idle pass to see it: a key
-# pressed and released between two passes is never acted on.
+# pressed and released between two passes is never acted on. xdotool presses
+# through XTEST when the window has the focus; if the window is gone by the
+# release (Enter, Escape), that release would miss the server and the key
+# would auto-repeat into the next window, so it is also released through
+# XTEST, which always reaches the server.
 HoldKey() {
     xdotool keydown --window "$1" "$2" 2>/dev/null
     sleep 0.4
     xdotool keyup --window "$1" "$2" 2>/dev/null
+    xdotool keyup "$2" 2>/dev/null
 }
 
 # Window x, y, width, height on the screen.
@@ -266,7 +277,7 @@ WaitForScene() {
     started=$(Now)
     tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 4) }')
     for _ in $(seq "$tries"); do
-        if import -window "$id" "$file" 2>/dev/null; then
+        if Shot "$id" "$file"; then
             spread=$(convert "$file" -format '%[fx:standard_deviation]' info:)
             if awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }'; then
                 echo "measured: window shown to scene drawn: about $(Elapsed "$started" "$(Now)") s"
@@ -385,39 +396,73 @@ ScenarioWindowed() {
     ExpectExitStatus 0
 }
 
+# Prints the virtual desktop's size, WIDTHxHEIGHT; nothing once it is gone.
+DesktopSize() {
+    WindowGeometry "$desktop" 2>/dev/null | awk '{ print $3 "x" $4 }'
+}
+
+# Waits up to $2 seconds for the virtual desktop to have the size $1.
+WaitForDesktopSize() {
+    local expected=$1 tries
+    tries=$(awk -v s="$2" 'BEGIN { print int(s * 20) }')
+    for _ in $(seq "$tries"); do
+        [ "$(DesktopSize)" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for a scene window other than $1 (the one just closed) and for its
+# scene; sets sceneId.
+WaitForNewScene() {
+    local old=$1 tries
+    sceneId=""
+    for tries in $(seq 150); do
+        sceneId=$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | grep -vx "$old" | head -n 1)
+        [ -n "$sceneId" ] && break
+        sleep 0.1
+    done
+    [ -n "$sceneId" ] || Fail "no new \"Solvinter!\" window after Enter"
+    WaitForScene "$sceneId" "$workDir/scene.png"
+}
+
+# A real mode switch inside Wine's virtual desktop (1024x768, which offers
+# 800x600): full screen, Enter to a window and back, Escape. Each leaving of
+# full screen puts the desktop's own mode back.
 ScenarioVirtualDesktop() {
-    local desktop answered size
+    local answered
     UseSoundDevice null
     StartProgram "$sourceDir" explorer /desktop=solvinter,1024x768
     desktop=$(WaitForWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
     # Boxes on a virtual desktop belong to it; box_text.exe cannot see them.
     AnswerBox "FullScreen?" "" y
     answered=$(Now)
-    for _ in $(seq 100); do
-        size=$(WindowGeometry "$desktop" | awk '{ print $3 "x" $4 }')
-        [ "$size" = 800x600 ] && break
-        sleep 0.1
-    done
-    [ "$size" = 800x600 ] || Fail "the desktop stayed at $size after answering Yes"
+    WaitForDesktopSize 800x600 10 || Fail "the desktop stayed at $(DesktopSize) after answering Yes"
     echo "measured: question answered to desktop at 800x600: $(Elapsed "$answered" "$(Now)") s"
     sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window in full screen"
     [ "$(WindowGeometry "$sceneId")" = "0 0 800 600" ] ||
         Fail "full-screen window at/size $(WindowGeometry "$sceneId"), expected 0 0 800 600"
     WaitForScene "$sceneId" "$workDir/scene.png"
     cp "$workDir/scene.png" "$outputDir/wine_fullscreen.png"
-    [ "$(WindowGeometry "$desktop" | awk '{ print $3 "x" $4 }')" = 800x600 ] ||
-        Fail "the desktop left 800x600 while the scene runs"
+    [ "$(DesktopSize)" = 800x600 ] || Fail "the desktop left 800x600 while the scene runs"
+
+    # Enter: a window on the desktop in its own mode, then full screen again.
+    HoldKey "$sceneId" Return
+    WaitForDesktopSize 1024x768 15 || Fail "the desktop stayed at $(DesktopSize) after Enter to a window"
+    WaitForNewScene "$sceneId"
+    # On a virtual desktop Wine draws the frame itself: the X window is the
+    # outer rectangle, larger than the 800x600 client area.
+    Check "$(WindowGeometry "$sceneId" | awk '{ print ($3 > 800 && $4 > 600 && $3 < 840 && $4 < 660) }')" \
+        "window after Enter at/size $(WindowGeometry "$sceneId"), expected the frame of an 800x600 client area"
+    echo "measured: after Enter: desktop $(DesktopSize), window at/size $(WindowGeometry "$sceneId")"
+    HoldKey "$sceneId" Return
+    WaitForDesktopSize 800x600 15 || Fail "the desktop stayed at $(DesktopSize) after Enter to full screen"
+    WaitForNewScene "$sceneId"
+    echo "measured: after Enter again: desktop $(DesktopSize), window at/size $(WindowGeometry "$sceneId")"
 
     # Escape: the desktop's own mode comes back before the program is gone.
     HoldKey "$sceneId" Escape
-    local restored=""
-    for _ in $(seq 100); do
-        size=$(WindowGeometry "$desktop" 2>/dev/null | awk '{ print $3 "x" $4 }')
-        [ "$size" = 1024x768 ] && { restored=yes; break; }
-        [ -z "$size" ] && break
-        sleep 0.05
-    done
-    [ -n "$restored" ] || Fail "the desktop was not put back to 1024x768 (last size \"$size\")"
+    WaitForDesktopSize 1024x768 5 || Fail "the desktop was not put back to 1024x768 (last size \"$(DesktopSize)\")"
     echo "measured: desktop back at 1024x768 after Escape"
     WaitForExit 15
 }
@@ -433,7 +478,7 @@ ScenarioNoData() {
     shot="$workDir/scene.png"
     sleep 3
     Boxes | grep -q . && Fail "a third box appeared: $(Boxes)"
-    import -window "$sceneId" "$shot" || Fail "screenshot failed"
+    Shot "$sceneId" "$shot" || Fail "screenshot failed"
     cp "$shot" "$outputDir/wine_no_data.png"
     # Untextured, the panel is one plain colour where the picture had its
     # sky; the verse is still drawn over it.
@@ -474,7 +519,7 @@ ScenarioNoSoundDevice() {
     # The box shows over the full loading bar: look before it is answered.
     WaitForWindow '^Error$' 30 >/dev/null || Fail "no \"Error\" box appeared"
     sleep 0.3
-    import -window "$sceneId" "$shot" || Fail "screenshot failed"
+    Shot "$sceneId" "$shot" || Fail "screenshot failed"
     cp "$shot" "$outputDir/wine_no_sound_device.png"
     # The fill's right end (x 704, 41 units above the bottom) is white: full bar.
     local end
@@ -496,7 +541,7 @@ ScenarioSameScene() {
     StartWindowed
     WaitForScene "$sceneId" "$winShot"
     sleep 1
-    import -window "$sceneId" "$winShot" || Fail "screenshot failed"
+    Shot "$sceneId" "$winShot" || Fail "screenshot failed"
     HoldKey "$sceneId" Escape
     WaitForExit 15
 
@@ -521,7 +566,7 @@ ScenarioSameScene() {
     programPid=$linuxPid
     WaitForScene "$linuxId" "$linuxShot"
     sleep 1
-    import -window "$linuxId" "$linuxShot" || Fail "screenshot failed"
+    Shot "$linuxId" "$linuxShot" || Fail "screenshot failed"
     cp "$winShot" "$outputDir/wine_same_scene_windows.png"
     cp "$linuxShot" "$outputDir/wine_same_scene_linux.png"
     for region in 800x600+0+0 "$yearBox" "$verseBox" "$skyBox" "$snowBox"; do
