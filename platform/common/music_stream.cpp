@@ -4,6 +4,8 @@
 // to its first.
 #include "platform/common/music_stream.h"
 
+#include "platform/common/music_decoder_memory.h"
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -32,11 +34,74 @@ namespace {
 
 constexpr int minMusicRate = 1000;
 constexpr int maxMusicRate = 192000;
+// Tags (title, artist and the like) fit easily in this; the decoder's memory
+// for it stays far below its budget (stb_vorbis_build.c).
+constexpr size_t maxCommentPacketBytes = 256 * 1024;
 
 uint32_t ReadLittle32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The second packet of the stream (the comment header), gathered from the
+// pages that start at offset. False when the pages end first, are not Ogg
+// pages, or the packet is larger than maxBytes.
+bool GatherCommentPacket(const unsigned char* data, size_t size, size_t offset, size_t maxBytes,
+                         std::vector<unsigned char>* packet)
+{
+    for (size_t page = offset;;) {
+        if (size < 27 || page > size - 27) return false;
+        if (std::memcmp(data + page, "OggS", 4) != 0 || data[page + 4] != 0) return false;
+        size_t segments = data[page + 26];
+        size_t body = page + 27 + segments;
+        if (body > size) return false;
+        for (size_t i = 0; i < segments; ++i) {
+            size_t length = data[page + 27 + i];
+            if (length > size - body || packet->size() + length > maxBytes) return false;
+            packet->insert(packet->end(), data + body, data + body + length);
+            body += length;
+            if (length < 255) return true;  // a short segment ends the packet
+        }
+        page = body;
+    }
+}
+
+// The decoder trusts the lengths in the comment header and cannot recover
+// when memory for them is refused, so they are checked against the packet
+// that holds them before it sees the file.
+bool CommentHeaderIsSound(const std::vector<unsigned char>& packet)
+{
+    size_t size = packet.size();
+    if (size < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0)
+        return false;
+    size_t at = 7;
+    uint32_t vendorLength = ReadLittle32(packet.data() + at);
+    at += 4;
+    if (vendorLength > size - at || size - at - vendorLength < 4) return false;
+    at += vendorLength;
+    uint32_t count = ReadLittle32(packet.data() + at);
+    at += 4;
+    if (count > (size - at) / 4) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (size - at < 4) return false;
+        uint32_t length = ReadLittle32(packet.data() + at);
+        at += 4;
+        if (length > size - at) return false;
+        at += length;
+    }
+    return true;
+}
+
+// stb_vorbis_open_memory, giving back whatever a failed opening left allocated.
+stb_vorbis* OpenDecoder(const std::vector<unsigned char>& bytes)
+{
+    int error = 0;
+    BeginMusicDecoderOpening();
+    stb_vorbis* decoder =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    EndMusicDecoderOpening(decoder != nullptr);
+    return decoder;
 }
 
 // The next frame of the music at its own rate. At the end of the music it
@@ -104,9 +169,9 @@ bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* for
     if ((data[5] & 0x02) == 0 || (data[5] & 0x01) != 0) return false;
     size_t segments = data[26];
     size_t bodyStart = pageHeaderBytes + segments;
-    // The identification header is one packet of exactly 30 bytes, so it
-    // fills the first segment alone.
-    if (segments == 0 || data[pageHeaderBytes] != identificationBytes) return false;
+    // The identification header is one packet of exactly 30 bytes, alone on
+    // the first page.
+    if (segments != 1 || data[pageHeaderBytes] != identificationBytes) return false;
     if (size < bodyStart + identificationBytes) return false;
 
     const unsigned char* packet = data + bodyStart;
@@ -121,6 +186,12 @@ bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* for
         return false;
     if (shortBlock < 6 || longBlock > 13 || shortBlock > longBlock) return false;
     if ((packet[29] & 1) == 0) return false;  // framing bit
+
+    std::vector<unsigned char> comments;
+    if (!GatherCommentPacket(data, size, bodyStart + identificationBytes, maxCommentPacketBytes,
+                             &comments) ||
+        !CommentHeaderIsSound(comments))
+        return false;
     if (format) *format = MusicFormat{channels, static_cast<int>(rate)};
     return true;
 }
@@ -141,9 +212,7 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
     checked->bytes = std::move(bytes);
     checked->format = format;
 
-    int error = 0;
-    stb_vorbis* decoder = stb_vorbis_open_memory(
-        checked->bytes.data(), static_cast<int>(checked->bytes.size()), &error, nullptr);
+    stb_vorbis* decoder = OpenDecoder(checked->bytes);
     if (!decoder) return false;
     stb_vorbis_info info = stb_vorbis_get_info(decoder);
     // The length from the last page's position, before anything is played:
@@ -170,9 +239,7 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
 MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate)
 {
     if (!source || outputRate <= 0) return nullptr;
-    int error = 0;
-    stb_vorbis* decoder = stb_vorbis_open_memory(
-        source->bytes.data(), static_cast<int>(source->bytes.size()), &error, nullptr);
+    stb_vorbis* decoder = OpenDecoder(source->bytes);
     if (!decoder) return nullptr;
     return StartStream(source, decoder, outputRate);
 }

@@ -26,7 +26,8 @@ struct MusicFormat {
 // True when data begins like an Ogg Vorbis file we can play: an Ogg page
 // (capture pattern "OggS", version 0, first of its stream) whose first packet
 // is a complete Vorbis identification header with 1 or 2 channels and a
-// sensible rate. format may be null.
+// sensible rate, followed by a complete comment header whose lengths agree
+// with its size. format may be null.
 bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format);
 
 // The checked bytes of one music file, shared by all of its streams.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/sound_control.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
@@ -49,6 +50,7 @@ using MusicOutputTest = ProgramTest;
 
 TEST_F(MusicOutputTest, PlaysFromTheBeginningAndAgainAfterEnter) {
     std::string capture = ::testing::TempDir() + "solvinter-music.raw";
+    ReleaseSoundOutput();  // the next start opens the device on the disk driver
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "2", 1);
@@ -69,9 +71,10 @@ TEST_F(MusicOutputTest, PlaysFromTheBeginningAndAgainAfterEnter) {
     HeadlessQueueNoticeAnswer(NoticeYes);  // the refused full-screen mode: go on windowed
     HeadlessFailStep(HeadlessDisplayMode);
     EXPECT_EQ(RunWindowed(), 0);
+    // The device stays open across the switch, so its file holds both windows.
+    ReleaseSoundOutput();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The output file is started anew when the sound output reopens.
-    std::vector<short> secondWindow = ReadCapture(capture);
+    std::vector<short> bothWindows = ReadCapture(capture);
     std::remove(capture.c_str());
 
     const size_t compared = 2 * 8192;  // 8192 stereo frames
@@ -82,14 +85,19 @@ TEST_F(MusicOutputTest, PlaysFromTheBeginningAndAgainAfterEnter) {
         if (value > 1000 || value < -1000) ++loud;
     ASSERT_GT(loud, 100);  // the comparison below is not one of silences
     ASSERT_NE(music[0], 0);
-    for (const std::vector<short>* captured : {&firstWindow, &secondWindow}) {
-        // The output runs silent from its opening until the music starts.
-        size_t start = 0;
-        while (start < captured->size() && (*captured)[start] == 0) ++start;
-        ASSERT_EQ(start % 2, 0u);
-        ASSERT_GE(captured->size(), start + compared);
+    // The output runs silent from its opening until the music starts, and
+    // again from the close until the music starts in the new window.
+    ASSERT_GT(bothWindows.size(), firstWindow.size());
+    size_t silenceAfterClose = firstWindow.size();
+    for (size_t zeros = 0; silenceAfterClose < bothWindows.size() && zeros < 4096; ++silenceAfterClose)
+        zeros = bothWindows[silenceAfterClose] == 0 ? zeros + 1 : 0;
+    for (size_t from : {size_t{0}, silenceAfterClose}) {
+        size_t start = from;
+        while (start < bothWindows.size() && bothWindows[start] == 0) ++start;
+        start -= start % 2;
+        ASSERT_GE(bothWindows.size(), start + compared) << "from " << from;
         for (size_t i = 0; i < compared; ++i)
-            ASSERT_NEAR((*captured)[start + i], music[i], 2) << "sample " << i;
+            ASSERT_NEAR(bothWindows[start + i], music[i], 2) << "from " << from << ", sample " << i;
     }
 }
 

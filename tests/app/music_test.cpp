@@ -46,6 +46,7 @@ TEST(MusicDeathTest, SoundThatCannotStartEndsAfterTheFullBarWithStatusOne) {
     EXPECT_EXIT(
         {
             ResetProgramState();
+            ReleaseSoundOutput();  // a device kept open by an earlier test would serve
             setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
             OpenEchoing();
         },

@@ -374,11 +374,18 @@ TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
         {"headers_cut.ogg", std::vector<char>(ogg.begin(), ogg.begin() + 200)},
         {"garbage.ogg", garbage},
         {"text.ogg", std::vector<char>(text.begin(), text.end())},
+        // 50 ms of 440 Hz: sox -n -r 8000 -c 1 -b 16 tone.flac synth 0.05 sine 440
         {"flac.ogg", ReadBytes(SOUND_FIXTURES "/tone.flac")},
         {"wave.ogg", WaveFile()},
         {"opus.ogg", OggOpusStart()},
         {"too_long.ogg", WithLastGranule(ogg, uint64_t{31} * 60 * mixRate)},
         {"length_unknown.ogg", WithLastGranule(ogg, ~uint64_t{0})},
+        // Found by fuzzing: a comment length of 4 GB; a bad sparse codebook
+        // (whose memory the decoder used to leak); a codebook of 16 million
+        // entries that took the decoder most of a minute and 200 MB to open.
+        {"comment_length.ogg", ReadBytes(SOUND_FIXTURES "/fuzz_comment_length.ogg")},
+        {"sparse_codebook.ogg", ReadBytes(SOUND_FIXTURES "/fuzz_sparse_codebook.ogg")},
+        {"huge_codebook.ogg", ReadBytes(SOUND_FIXTURES "/fuzz_huge_codebook.ogg")},
     };
     std::vector<std::string> paths = {folder + "/missing.ogg", folder};
     for (const auto& file : files) {
