@@ -451,9 +451,10 @@ ScenarioVirtualDesktop() {
     WaitForDesktopSize 1024x768 15 || Fail "the desktop stayed at $(DesktopSize) after Enter to a window"
     WaitForNewScene "$sceneId"
     # On a virtual desktop Wine draws the frame itself: the X window is the
-    # outer rectangle, larger than the 800x600 client area.
-    Check "$(WindowGeometry "$sceneId" | awk '{ print ($3 > 800 && $4 > 600 && $3 < 840 && $4 < 660) }')" \
-        "window after Enter at/size $(WindowGeometry "$sceneId"), expected the frame of an 800x600 client area"
+    # outer rectangle, larger than the 800x600 client area, and its corner
+    # is the centre less half the client size (not the outer size).
+    Check "$(WindowGeometry "$sceneId" | awk '{ print ($1 == 112 && $2 == 84 && $3 > 800 && $4 > 600 && $3 < 840 && $4 < 660) }')" \
+        "window after Enter at/size $(WindowGeometry "$sceneId"), expected the frame of an 800x600 client area at 112 84"
     echo "measured: after Enter: desktop $(DesktopSize), window at/size $(WindowGeometry "$sceneId")"
     HoldKey "$sceneId" Return
     WaitForDesktopSize 800x600 15 || Fail "the desktop stayed at $(DesktopSize) after Enter to full screen"
