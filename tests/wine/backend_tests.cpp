@@ -1,6 +1,7 @@
 // Tests of the Win32 backend's own code, run under Wine by
 // run_wine_scenario.sh: data-file reading, picture decoding into an upright
-// bottom-up bitmap, the current directory, and the waveOut device.
+// bottom-up bitmap, the current directory, the verse font's code page, and
+// the waveOut device.
 //
 // usage: backend_tests.exe FIXTURES with-device|no-device
 //   FIXTURES holds top-red.jpg (64x32: top half red, bottom half blue),
@@ -121,6 +122,37 @@ void TestPictures(const std::string& fixtures) {
     PlatformReleasePicture(picture);
 }
 
+GLYPHMETRICS MetricsOf(HDC dc, UINT character, bool wide) {
+    GLYPHMETRICS metrics{};
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    if (wide)
+        GetGlyphOutlineW(dc, character, GGO_METRICS, &metrics, 0, nullptr, &identity);
+    else
+        GetGlyphOutlineA(dc, character, GGO_METRICS, &metrics, 0, nullptr, &identity);
+    return metrics;
+}
+
+bool SameInk(const GLYPHMETRICS& a, const GLYPHMETRICS& b) {
+    return a.gmBlackBoxX == b.gmBlackBoxX && a.gmBlackBoxY == b.gmBlackBoxY &&
+           a.gmptGlyphOrigin.x == b.gmptGlyphOrigin.x && a.gmptGlyphOrigin.y == b.gmptGlyphOrigin.y;
+}
+
+// The verse's bytes are Windows-1251: byte 0xC0 must draw the Cyrillic А
+// (U+0410), not the Latin-1 À (U+00C0), whatever the system's language.
+void TestVerseFont() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    FontHandle font = PlatformCreateFont("Arial");
+    Check(font != nullptr, "the verse font is made");
+    FontHandle previous = PlatformSelectFont(reinterpret_cast<DcHandle>(dc), font);
+    Check(GetTextCharset(dc) == RUSSIAN_CHARSET, "the verse font has the Cyrillic code page");
+    GLYPHMETRICS byteC0 = MetricsOf(dc, 0xC0, false);
+    Check(SameInk(byteC0, MetricsOf(dc, 0x0410, true)), "byte 0xC0 is the Cyrillic A");
+    Check(!SameInk(byteC0, MetricsOf(dc, 0x00C0, true)), "byte 0xC0 is not the Latin A with grave");
+    PlatformSelectFont(reinterpret_cast<DcHandle>(dc), previous);
+    PlatformDeleteFont(font);
+    DeleteDC(dc);
+}
+
 volatile LONG fillCalls = 0;
 volatile LONG wrongSizes = 0;
 
@@ -186,6 +218,7 @@ int main(int argc, char** argv) {
     TestDataFiles(fixtures);
     TestCurrentDirectory();
     TestPictures(fixtures);
+    TestVerseFont();
     TestSoundDevice(withDevice);
     StopWin32Backend();
     StopWin32Backend();
