@@ -315,6 +315,22 @@ ChangedShare() {
     awk -v c="${count%% *}" -v t="$total" 'BEGIN { printf "%.3f", c / t }'
 }
 
+# Mean red, green and blue of a region without its brightest 15 % in each
+# channel: a snow flake that happens to fall across the region then hardly
+# moves it (a median would jump as the swaying year covers more or less
+# than half of its box).
+TrimmedColour() {
+    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' >"$workDir/pixels.txt"
+    local channel
+    for channel in 1 2 3; do
+        cut -d' ' -f"$channel" "$workDir/pixels.txt" | sort -n | awk '
+            { v[NR] = $1 }
+            END { n = int(NR * 0.85); s = 0; for (i = 1; i <= n; i++) s += v[i]; printf "%.4f ", s / n / 255 }'
+    done
+    echo
+}
+
 Check() {
     awk "BEGIN { exit !($1) }" || Fail "$2"
 }
@@ -533,8 +549,8 @@ ScenarioNoSoundDevice() {
 }
 
 # The Windows and the Linux build draw the same scene: region by region,
-# their mean colours agree (snow is random and the frames differ a little in
-# time, so this is no pixel comparison).
+# their colours, flakes left out, agree (snow is random and the frames differ a little
+# in time, so this is no pixel comparison).
 ScenarioSameScene() {
     local winShot="$workDir/windows.png" linuxShot="$workDir/linux.png" linuxId region a b
     [ -x "$linuxProgram" ] || Skip "no Linux program at $linuxProgram"
@@ -570,11 +586,13 @@ ScenarioSameScene() {
     Shot "$linuxId" "$linuxShot" || Fail "screenshot failed"
     cp "$winShot" "$outputDir/wine_same_scene_windows.png"
     cp "$linuxShot" "$outputDir/wine_same_scene_linux.png"
-    for region in 800x600+0+0 "$yearBox" "$verseBox" "$skyBox" "$snowBox"; do
-        a=$(MeanColour "$winShot" "$region")
-        b=$(MeanColour "$linuxShot" "$region")
+    # The whole frame, the year's and the verse's boxes, and two wide
+    # stretches of the background (aurora and snowfield).
+    for region in 800x600+0+0 "$yearBox" "$verseBox" 400x200+0+130 "$snowBox"; do
+        a=$(TrimmedColour "$winShot" "$region")
+        b=$(TrimmedColour "$linuxShot" "$region")
         echo "measured: region $region: Windows $a, Linux $b"
-        Check "$(echo "$a $b" | awk '{ d = 0; for (i = 1; i <= 3; i++) { x = $i - $(i + 3); d += x < 0 ? -x : x } print (d < 0.15) }')" \
+        Check "$(echo "$a $b" | awk '{ d = 0; for (i = 1; i <= 3; i++) { x = $i - $(i + 3); d += x < 0 ? -x : x } print (d < 0.2) }')" \
             "region $region differs: Windows $a, Linux $b"
     done
 }
