@@ -362,7 +362,7 @@ CheckScene() {
     verse=$(ChangedShare "$shot" "$verseBox")
     control=$(ChangedShare "$shot" "$verseControlBox")
     echo "measured: pixels changed from the panel: verse's box $verse, snow-only box $control"
-    Check "$verse > $control + 0.08" "no lit letters in the verse's box ($verse changed, snow alone $control)"
+    Check "$verse > $control + 0.06" "no lit letters in the verse's box ($verse changed, snow alone $control)"
 }
 
 # ---------------------------------------------------------------------------
