@@ -318,9 +318,9 @@ ChangedShare() {
 # Mean red, green and blue of a region without its brightest 15 % in each
 # channel: a snow flake that happens to fall across the region then hardly
 # moves it (a median would jump as the swaying year covers more or less
-# than half of its box).
+# than half of its box). Large regions are sampled down to 20000 pixels.
 TrimmedColour() {
-    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+    convert "$1" -crop "$2" +repage -sample "20000@>" -depth 8 txt:- |
         sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' >"$workDir/pixels.txt"
     local channel
     for channel in 1 2 3; do
