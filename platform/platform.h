@@ -4,8 +4,8 @@
 //
 // Exactly one backend is linked into each executable:
 //
-//   facility              | sdl/ (Linux program)          | headless/ (tests)              | win32/ (later)
-//   ----------------------+-------------------------------+--------------------------------+----------------
+//   facility              | sdl/ (Linux program)          | headless/ (tests)              | win32/ (Windows program)
+//   ----------------------+-------------------------------+--------------------------------+------------------------
 //   window class, window  | SDL2 window                   | records the calls, no window   | USER32
 //   messages and input    | SDL events -> window messages | scripted queue                 | USER32
 //   display mode, cursor  | SDL full-screen mode          | records, can refuse            | USER32

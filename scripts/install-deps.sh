@@ -26,6 +26,8 @@ packages=(
   clang libclang-rt-14-dev
   # reliability tests: sounds for the bad-input table, memcheck
   sox libsox-fmt-base valgrind
+  # the Windows program: MinGW-w64 cross build (stb_vorbis compiled in), Wine to test it
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libstb-dev wine wine64
 )
 
 missing=()

@@ -1,0 +1,48 @@
+// Reading the program's data files on Windows: only files on a disk are
+// read (never a pipe, a console or another device), up to a stated size.
+#include <windows.h>
+
+#include <new>
+
+#include "platform/common/data_files.h"
+
+std::string LocalDataName(const char* programName) {
+    // The program's names are already in this system's form.
+    return std::string(programName ? programName : "");
+}
+
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
+    contents->clear();
+    // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS, so it fails here.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = false;
+    LARGE_INTEGER size;
+    // FILE_TYPE_DISK: a real file; pipes (FILE_TYPE_PIPE) and devices such as
+    // CON or NUL (FILE_TYPE_CHAR) could block or never end.
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+        static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
+        try {
+            contents->resize(static_cast<size_t>(size.QuadPart));
+            size_t done = 0;
+            while (done < contents->size()) {
+                size_t left = contents->size() - done;
+                DWORD want = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+                DWORD got = 0;
+                if (!ReadFile(file, contents->data() + done, want, &got, nullptr) || got == 0) break;
+                done += got;
+            }
+            // A file that shrank while being read is as good as unreadable.
+            ok = done == contents->size();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    CloseHandle(file);
+    if (!ok) {
+        contents->clear();
+        contents->shrink_to_fit();
+    }
+    return ok;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Windows program, build-win/solvinter.exe, with MinGW-w64:
+# installs the cross compiler and stb_vorbis when missing, configures
+# build-win/ with cmake/mingw-w64.cmake and builds. Checks that the .exe
+# imports only DLLs that ship with Windows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libstb-dev cmake)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build build-win -j"$(nproc)"
+
+# Only system DLLs: a MinGW runtime DLL here would make the .exe fail to start
+# on a machine without the compiler.
+allowed='^(KERNEL32|USER32|GDI32|OPENGL32|GLU32|OLE32|OLEAUT32|WINMM|msvcrt)\.dll$'
+imports=$(x86_64-w64-mingw32-objdump -p build-win/solvinter.exe | awk '/DLL Name:/ { print $3 }')
+unexpected=$(echo "$imports" | grep -Eiv "$allowed" || true)
+if [ -n "$unexpected" ]; then
+  echo "build-win/solvinter.exe imports DLLs that do not ship with Windows:" >&2
+  echo "$unexpected" >&2
+  exit 1
+fi
+echo "build-win/solvinter.exe imports: $(echo "$imports" | tr '\n' ' ')"

@@ -1,0 +1,634 @@
+#!/bin/bash
+# End-to-end scenarios of the Windows program, solvinter.exe, under Wine
+# inside Xvfb. Each run starts its own Xvfb (display :120 to :129) and its
+# own wineserver on a shared Wine prefix in a temporary folder, with a
+# temporary HOME; it answers the program's message boxes with xdotool, reads
+# their words with the helper box_text.exe, and checks screenshots, the
+# window title and the exit status. Everything started here is stopped on
+# exit by its process id or by its prefix, however the run ends.
+#
+# usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
+#   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
+#             no-sound-device | same-scene-as-linux | remove-prefix
+#   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
+#   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
+# Exit status 77 means skipped: the Windows build or Wine is missing.
+set -u
+
+scenario=${1:?scenario}
+windowsBuild=${2:?windows build folder}
+linuxProgram=${3:?linux program}
+sourceDir=${4:?source dir}
+outputDir=${5:?output dir}
+
+[ -d "$windowsBuild" ] && windowsBuild=$(cd "$windowsBuild" && pwd)
+program="$windowsBuild/solvinter.exe"
+boxText="$windowsBuild/box_text.exe"
+# One prefix for all scenarios of this build folder: making one takes 15-30 s.
+prefixRoot="${TMPDIR:-/tmp}/solvinter-wine-$(id -u)-$(printf '%s' "$outputDir" | md5sum | cut -c1-12)"
+export WINEPREFIX="$prefixRoot/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+workDir=""
+xvfbPid=""
+programPid=""
+linuxPid=""
+display=""
+programStatus=""
+
+Skip() {
+    echo "SKIP [$scenario]: $*"
+    exit 77
+}
+
+if [ "$scenario" = remove-prefix ]; then
+    if [ -d "$prefixRoot" ]; then
+        wineserver -k 2>/dev/null
+        rm -rf "$prefixRoot"
+    fi
+    exit 0
+fi
+
+[ -f "$program" ] || Skip "no $program: build it with scripts/build-windows.sh"
+[ -f "$boxText" ] || Skip "no $boxText: build it with scripts/build-windows.sh"
+command -v wine >/dev/null || Skip "wine is not installed"
+
+workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-wine.XXXXXX")
+mkdir -p "$workDir/home" "$outputDir"
+export HOME="$workDir/home"
+
+# ---------------------------------------------------------------------------
+# Process bookkeeping
+
+StopProcess() {
+    local pid=$1
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+Cleanup() {
+    StopProcess "$linuxPid"
+    StopProcess "$programPid"
+    # Only this prefix's server and the Windows processes it runs.
+    [ -n "$display" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    StopProcess "$xvfbPid"
+    rm -rf "$workDir"
+}
+trap Cleanup EXIT
+trap 'exit 2' INT TERM HUP
+
+Now() { date +%s.%N; }
+Elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+NamedWindows() {
+    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "' | grep -v '"Default IME"'
+}
+
+Fail() {
+    echo "FAIL [$scenario]: $*"
+    if [ -n "$display" ]; then
+        echo "--- named windows on $display:"
+        NamedWindows
+        echo "--- message boxes:"
+        Boxes
+        Shot root "$outputDir/wine_${scenario}_failure.png" &&
+            echo "--- screenshot: $outputDir/wine_${scenario}_failure.png"
+    fi
+    if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
+        echo "--- program still running (pid $programPid)"
+    elif [ -n "$programStatus" ]; then
+        echo "--- program exit status: $programStatus"
+    fi
+    [ -s "$workDir/program.out" ] && { echo "--- program output:"; tail -n 20 "$workDir/program.out"; }
+    exit 1
+}
+
+# ---------------------------------------------------------------------------
+# X server and Wine prefix
+
+StartXvfb() {
+    local number
+    for number in $(seq 120 129); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -br -noreset \
+            >"$workDir/xvfb.log" 2>&1 &
+        xvfbPid=$!
+        for _ in $(seq 50); do
+            kill -0 "$xvfbPid" 2>/dev/null || break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                display=":$number"
+                export DISPLAY=$display
+                return 0
+            fi
+            sleep 0.1
+        done
+        StopProcess "$xvfbPid"
+        xvfbPid=""
+    done
+    Fail "could not start Xvfb on any display from :120 to :129"
+}
+
+# Makes the shared prefix once; later scenarios find it ready.
+PreparePrefix() {
+    local started
+    [ -f "$prefixRoot/ready" ] && return 0
+    rm -rf "$prefixRoot"
+    mkdir -p "$prefixRoot"
+    started=$(Now)
+    wineboot -i >"$workDir/wineboot.log" 2>&1 || { cat "$workDir/wineboot.log"; Fail "wineboot failed"; }
+    wineserver -w
+    touch "$prefixRoot/ready"
+    echo "measured: fresh Wine prefix in $(Elapsed "$started" "$(Now)") s"
+}
+
+# ALSA's default device for Wine's sound driver: a null sink (with "capture"
+# also written to a file), or none at all, as on a machine without a card.
+UseSoundDevice() {
+    case $1 in
+    null) echo 'pcm.!default { type null }' >"$HOME/.asoundrc" ;;
+    capture)
+        cat >"$HOME/.asoundrc" <<EOF
+pcm.!default { type file slave.pcm "null" file "$workDir/played.raw" format "raw" }
+EOF
+        ;;
+    none) rm -f "$HOME/.asoundrc" ;;
+    esac
+}
+
+# ---------------------------------------------------------------------------
+# The program
+
+# Starts the program in the folder $1; further arguments go before the .exe
+# (e.g. explorer /desktop=...).
+StartProgram() {
+    local folder=$1
+    shift
+    (cd "$folder" && exec wine "$@" "$program") >"$workDir/program.out" 2>&1 &
+    programPid=$!
+}
+
+WaitForExit() {
+    local seconds=$1 tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 10) }')
+    for _ in $(seq "$tries"); do
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$programPid" 2>/dev/null && Fail "program still running after $seconds s"
+    wait "$programPid"
+    programStatus=$?
+    programPid=""
+}
+
+ExpectExitStatus() {
+    [ "$programStatus" = "$1" ] || Fail "exit status $programStatus, expected $1"
+}
+
+# Every visible message box of the program's desktop: "caption|text|buttons".
+Boxes() {
+    wine "$boxText" 2>/dev/null | tr -d '\r'
+}
+
+# Prints the X id of the visible window whose name matches the regular
+# expression (anchor it), or fails after $2 seconds.
+WaitForWindow() {
+    local pattern=$1 seconds=${2:-10} id tries
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 10) }')
+    for _ in $(seq "$tries"); do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.1
+    done
+    return 1
+}
+
+# A screenshot of one window; gives up after 10 s (ImageMagick's import can
+# hang on a window that Wine destroys while it reads it).
+Shot() {
+    timeout 10 import -window "$1" "$2" 2>/dev/null
+}
+
+Viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
+}
+
+# Waits for the box with this caption, checks its words (the start of the
+# line that Boxes prints for it, when given) and presses the key; presses again if the
+# box is still there after 4 s (a key that came too early is lost).
+AnswerBox() {
+    local caption=$1 expected=$2 key=$3 id
+    id=$(WaitForWindow "^$(printf '%s' "$caption" | sed 's/[?.]/\\&/g')\$" 15) ||
+        Fail "no \"$caption\" box appeared"
+    sleep 0.3
+    if [ -n "$expected" ]; then
+        Boxes | grep -qF "$expected" || Fail "the \"$caption\" box does not read \"$expected\""
+    fi
+    for _ in 1 2 3; do
+        xdotool key --window "$id" "$key" 2>/dev/null
+        for _ in $(seq 40); do
+            Viewable "$id" || return 0
+            sleep 0.1
+        done
+    done
+    Fail "the \"$caption\" box did not go away after 3 presses of $key"
+}
+
+# Holds a key on a window long enough for an idle pass to see it: a key
+# pressed and released between two passes is never acted on. xdotool presses
+# through XTEST when the window has the focus; if the window is gone by the
+# release (Enter, Escape), that release would miss the server and the key
+# would auto-repeat into the next window, so it is also released through
+# XTEST, which always reaches the server.
+HoldKey() {
+    xdotool keydown --window "$1" "$2" 2>/dev/null
+    sleep 0.4
+    xdotool keyup --window "$1" "$2" 2>/dev/null
+    xdotool keyup "$2" 2>/dev/null
+}
+
+# Window x, y, width, height on the screen.
+WindowGeometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# Waits until the scene replaces the loading bar in the window (the bar is
+# a plain blue screen, pixel spread under 0.1; the scene about 0.25) and
+# leaves a screenshot of the window in $2.
+WaitForScene() {
+    local id=$1 file=$2 seconds=${3:-40} started spread tries
+    started=$(Now)
+    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 4) }')
+    for _ in $(seq "$tries"); do
+        if Shot "$id" "$file"; then
+            spread=$(convert "$file" -format '%[fx:standard_deviation]' info:)
+            if awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }'; then
+                echo "measured: window shown to scene drawn: about $(Elapsed "$started" "$(Now)") s"
+                return 0
+            fi
+        fi
+        kill -0 "$programPid" 2>/dev/null || break
+        sleep 0.25
+    done
+    Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
+}
+
+# ---------------------------------------------------------------------------
+# Picture measurements (ImageMagick), regions as WxH+X+Y in window pixels
+
+# Mean brightness of a region, 0 to 1.
+MeanOf() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# Mean red, green and blue of a region.
+MeanColour() {
+    convert "$1" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:
+}
+
+# Share of a region's pixels that differ from the background picture (as
+# the panel shows it, filling the window) by more than a quarter in some
+# channel: what the year, the verse and the snow add.
+ChangedShare() {
+    local shot=$1 region=$2 count total
+    convert "$sourceDir/data/fon.jpg" -resize '800x600!' -crop "$region" +repage "$workDir/panel.png"
+    convert "$shot" -crop "$region" +repage "$workDir/region.png"
+    count=$(compare -metric AE -fuzz 25% "$workDir/region.png" "$workDir/panel.png" null: 2>&1)
+    total=$(convert "$workDir/region.png" -format '%[fx:w*h]' info:)
+    awk -v c="${count%% *}" -v t="$total" 'BEGIN { printf "%.3f", c / t }'
+}
+
+# Mean red, green and blue of a region without its brightest 15 % in each
+# channel: a snow flake that happens to fall across the region then hardly
+# moves it (a median would jump as the swaying year covers more or less
+# than half of its box). Large regions are sampled down to 20000 pixels.
+TrimmedColour() {
+    convert "$1" -crop "$2" +repage -sample "20000@>" -depth 8 txt:- |
+        sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' >"$workDir/pixels.txt"
+    local channel
+    for channel in 1 2 3; do
+        cut -d' ' -f"$channel" "$workDir/pixels.txt" | sort -n | awk '
+            { v[NR] = $1 }
+            END { n = int(NR * 0.85); s = 0; for (i = 1; i <= n; i++) s += v[i]; printf "%.4f ", s / n / 255 }'
+    done
+    echo
+}
+
+Check() {
+    awk "BEGIN { exit !($1) }" || Fail "$2"
+}
+
+# Regions of the 800x600 client area: the year hangs at the top left, the
+# verse fills the lower right, the sky is open at the top right and the
+# snowfield at the bottom left.
+yearBox=380x90+180+5
+verseBox=300x260+500+330
+skyBox=150x70+650+10
+snowBox=350x90+0+500
+# The same size as the verse's box, where only snow flakes fall over the panel.
+verseControlBox=300x260+0+330
+
+# The checks of a drawn scene on a window screenshot of 800x600.
+CheckScene() {
+    local shot=$1 sky snow year yearPanel verse control
+    sky=$(MeanColour "$shot" "$skyBox")
+    snow=$(MeanOf "$shot" "$snowBox")
+    echo "measured: sky colour $sky, snowfield brightness $snow"
+    Check "$(echo "$sky" | awk '{ print ($3 > $1 && $1 + $2 + $3 < 1.2) }')" \
+        "the sky is not the background picture's dark blue: $sky"
+    Check "$snow > 0.4" "the snowfield is not the background picture's: brightness $snow"
+    year=$(MeanOf "$shot" "$yearBox")
+    convert "$sourceDir/data/fon.jpg" -resize '800x600!' "$workDir/panel-full.png"
+    yearPanel=$(MeanOf "$workDir/panel-full.png" "$yearBox")
+    echo "measured: year's box brightness $year, the sky behind it $yearPanel"
+    Check "$year > $yearPanel + 0.05" "the year's box ($year) is not brighter than the sky behind it ($yearPanel)"
+    verse=$(ChangedShare "$shot" "$verseBox")
+    control=$(ChangedShare "$shot" "$verseControlBox")
+    echo "measured: pixels changed from the panel: verse's box $verse, snow-only box $control"
+    Check "$verse > $control + 0.06" "no lit letters in the verse's box ($verse changed, snow alone $control)"
+}
+
+# ---------------------------------------------------------------------------
+# Scenarios
+
+# Starts in a window: answers No, finds the 800x600 client area centred by
+# its client size. Sets sceneId.
+StartWindowed() {
+    local folder=${1:-$sourceDir}
+    StartProgram "$folder"
+    AnswerBox "FullScreen?" "FullScreen?|Fullscreen?|&Yes|&No" n
+    sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window after answering No"
+    # Without a window manager the X window is the client area; the outer
+    # frame is centred by the client size, so the client sits right of and
+    # below the centre by the frame's left and top edges.
+    local geometry
+    geometry=$(WindowGeometry "$sceneId")
+    echo "measured: window client area at/size $geometry"
+    [ "$(echo "$geometry" | awk '{ print $3 "x" $4 }')" = 800x600 ] ||
+        Fail "client area $geometry, expected 800x600"
+    Check "$(echo "$geometry" | awk '{ print ($1 >= 112 && $1 <= 124 && $2 >= 84 && $2 <= 120) }')" \
+        "window at $geometry, expected just right of and below (112, 84)"
+}
+
+ScenarioWindowed() {
+    UseSoundDevice null
+    StartWindowed
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    cp "$workDir/scene.png" "$outputDir/wine_windowed.png"
+    CheckScene "$workDir/scene.png"
+
+    HoldKey "$sceneId" f
+    local title=""
+    for _ in $(seq 50); do
+        title=$(xdotool getwindowname "$sceneId" 2>/dev/null)
+        echo "$title" | grep -Eq '^FPS: +[0-9]+\.[0-9]{2}$' && break
+        sleep 0.1
+    done
+    echo "$title" | grep -Eq '^FPS: +[0-9]+\.[0-9]{2}$' || Fail "title \"$title\" after F, expected the frame rate"
+    echo "measured: title after F: \"$title\""
+
+    # Full screen at 800x600 on a 1024x768 Xvfb: refused, so the question.
+    HoldKey "$sceneId" Return
+    AnswerBox "GL" "GL|The requested fullscreen mode is not supported by" Escape
+    AnswerBox "ERROR" "ERROR|Program will now close.|OK" Return
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+# Prints the virtual desktop's size, WIDTHxHEIGHT; nothing once it is gone.
+DesktopSize() {
+    WindowGeometry "$desktop" 2>/dev/null | awk '{ print $3 "x" $4 }'
+}
+
+# Waits up to $2 seconds for the virtual desktop to have the size $1.
+WaitForDesktopSize() {
+    local expected=$1 tries
+    tries=$(awk -v s="$2" 'BEGIN { print int(s * 20) }')
+    for _ in $(seq "$tries"); do
+        [ "$(DesktopSize)" = "$expected" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for a scene window other than $1 (the one just closed) and for its
+# scene; sets sceneId.
+WaitForNewScene() {
+    local old=$1 tries
+    sceneId=""
+    for tries in $(seq 150); do
+        sceneId=$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | grep -vx "$old" | head -n 1)
+        [ -n "$sceneId" ] && break
+        sleep 0.1
+    done
+    [ -n "$sceneId" ] || Fail "no new \"Solvinter!\" window after Enter"
+    WaitForScene "$sceneId" "$workDir/scene.png"
+}
+
+# A real mode switch inside Wine's virtual desktop (1024x768, which offers
+# 800x600): full screen, Enter to a window and back, Escape. Each leaving of
+# full screen puts the desktop's own mode back.
+ScenarioVirtualDesktop() {
+    local answered
+    UseSoundDevice null
+    StartProgram "$sourceDir" explorer /desktop=solvinter,1024x768
+    desktop=$(WaitForWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
+    # Boxes on a virtual desktop belong to it; box_text.exe cannot see them.
+    AnswerBox "FullScreen?" "" y
+    answered=$(Now)
+    WaitForDesktopSize 800x600 10 || Fail "the desktop stayed at $(DesktopSize) after answering Yes"
+    echo "measured: question answered to desktop at 800x600: $(Elapsed "$answered" "$(Now)") s"
+    sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window in full screen"
+    [ "$(WindowGeometry "$sceneId")" = "0 0 800 600" ] ||
+        Fail "full-screen window at/size $(WindowGeometry "$sceneId"), expected 0 0 800 600"
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    cp "$workDir/scene.png" "$outputDir/wine_fullscreen.png"
+    [ "$(DesktopSize)" = 800x600 ] || Fail "the desktop left 800x600 while the scene runs"
+
+    # Enter: a window on the desktop in its own mode, then full screen again.
+    HoldKey "$sceneId" Return
+    WaitForDesktopSize 1024x768 15 || Fail "the desktop stayed at $(DesktopSize) after Enter to a window"
+    WaitForNewScene "$sceneId"
+    # On a virtual desktop Wine draws the frame itself: the X window is the
+    # outer rectangle, larger than the 800x600 client area, and its corner
+    # is the centre less half the client size (not the outer size).
+    Check "$(WindowGeometry "$sceneId" | awk '{ print ($1 == 112 && $2 == 84 && $3 > 800 && $4 > 600 && $3 < 840 && $4 < 660) }')" \
+        "window after Enter at/size $(WindowGeometry "$sceneId"), expected the frame of an 800x600 client area at 112 84"
+    echo "measured: after Enter: desktop $(DesktopSize), window at/size $(WindowGeometry "$sceneId")"
+    HoldKey "$sceneId" Return
+    WaitForDesktopSize 800x600 15 || Fail "the desktop stayed at $(DesktopSize) after Enter to full screen"
+    WaitForNewScene "$sceneId"
+    echo "measured: after Enter again: desktop $(DesktopSize), window at/size $(WindowGeometry "$sceneId")"
+
+    # Escape: the desktop's own mode comes back before the program is gone.
+    HoldKey "$sceneId" Escape
+    WaitForDesktopSize 1024x768 5 || Fail "the desktop was not put back to 1024x768 (last size \"$(DesktopSize)\")"
+    echo "measured: desktop back at 1024x768 after Escape"
+    WaitForExit 15
+}
+
+ScenarioNoData() {
+    local empty="$workDir/elsewhere" shot
+    mkdir -p "$empty"
+    UseSoundDevice null
+    StartWindowed "$empty"
+    AnswerBox "Error" "Error|Failed to load data...|OK" Return
+    AnswerBox "Error" "Error|Failed to load data...|OK" Return
+    # The scene without pictures: no background picture anywhere.
+    shot="$workDir/scene.png"
+    sleep 3
+    Boxes | grep -q . && Fail "a third box appeared: $(Boxes)"
+    Shot "$sceneId" "$shot" || Fail "screenshot failed"
+    cp "$shot" "$outputDir/wine_no_data.png"
+    # Untextured, the panel is one plain colour where the picture had its
+    # sky; the verse is still drawn over it.
+    local skySpread verseSpread
+    skySpread=$(convert "$shot" -crop "$skyBox" +repage -format '%[fx:standard_deviation]' info:)
+    verseSpread=$(convert "$shot" -crop "$verseBox" +repage -format '%[fx:standard_deviation]' info:)
+    echo "measured: pixel spread without pictures: sky's box $skySpread, verse's box $verseSpread"
+    Check "$skySpread < 0.02" "the background picture shows although data/ is missing (spread $skySpread)"
+    Check "$verseSpread > 0.1" "no verse drawn over the untextured panel (spread $verseSpread)"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+ScenarioSoundNull() {
+    UseSoundDevice capture
+    StartWindowed
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    sleep 2
+    Boxes | grep -q . && Fail "a box appeared while the music should play: $(Boxes)"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+    [ -s "$workDir/played.raw" ] || Fail "nothing was played to the ALSA device"
+    local bytes peak
+    bytes=$(stat -c %s "$workDir/played.raw")
+    # The loudest sample of the first 10 s that reached the device.
+    peak=$(head -c 1764000 "$workDir/played.raw" | od -An -v -td2 -w2 |
+        awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+    echo "measured: $bytes bytes played, peak sample $peak"
+    Check "$peak > 1000" "the device received only silence (peak $peak)"
+}
+
+ScenarioNoSoundDevice() {
+    local shot="$workDir/bar.png"
+    UseSoundDevice none
+    StartWindowed
+    # The box shows over the full loading bar: look before it is answered.
+    WaitForWindow '^Error$' 30 >/dev/null || Fail "no \"Error\" box appeared"
+    sleep 0.3
+    Shot "$sceneId" "$shot" || Fail "screenshot failed"
+    cp "$shot" "$outputDir/wine_no_sound_device.png"
+    # The fill's right end (x 704, 41 units above the bottom) is white: full bar.
+    local end
+    end=$(convert "$shot" -crop 3x3+702+560 +repage -colorspace Gray -format '%[fx:mean]' info:)
+    echo "measured: loading bar brightness at its right end $end"
+    Check "$end > 0.9" "the loading bar was not full when the box appeared ($end)"
+    AnswerBox "Error" "Error|FMOD init error.|OK" Return
+    WaitForExit 15
+    ExpectExitStatus 1
+}
+
+# The Windows and the Linux build draw the same scene: region by region,
+# their colours, flakes left out, agree (snow is random and the frames differ a little
+# in time, so this is no pixel comparison).
+ScenarioSameScene() {
+    local winShot="$workDir/windows.png" linuxShot="$workDir/linux.png" linuxId region a b
+    [ -x "$linuxProgram" ] || Skip "no Linux program at $linuxProgram"
+    UseSoundDevice null
+    StartWindowed
+    WaitForScene "$sceneId" "$winShot"
+    sleep 1
+    Shot "$sceneId" "$winShot" || Fail "screenshot failed"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+
+    (cd "$sourceDir" && exec env SDL_AUDIODRIVER=dummy "$linuxProgram") >"$workDir/linux.out" 2>&1 &
+    linuxPid=$!
+    for _ in $(seq 100); do
+        NamedWindows | grep -qF '"FullScreen?":' && break
+        sleep 0.1
+    done
+    local box
+    box=$(NamedWindows | grep -F '"FullScreen?":' | awk 'NR == 1 { print $1 }')
+    [ -n "$box" ] || Fail "the Linux program asked no question"
+    sleep 0.3
+    xdotool key --window "$box" Escape 2>/dev/null
+    linuxId=""
+    for _ in $(seq 100); do
+        linuxId=$(xdotool search --name '^Solvinter!$' 2>/dev/null | head -n 1)
+        [ -n "$linuxId" ] && break
+        sleep 0.1
+    done
+    [ -n "$linuxId" ] || Fail "the Linux program opened no window"
+    programPid=$linuxPid
+    WaitForScene "$linuxId" "$linuxShot"
+    sleep 1
+    Shot "$linuxId" "$linuxShot" || Fail "screenshot failed"
+    cp "$winShot" "$outputDir/wine_same_scene_windows.png"
+    cp "$linuxShot" "$outputDir/wine_same_scene_linux.png"
+    # The whole frame, the year's and the verse's boxes, and two wide
+    # stretches of the background (aurora and snowfield).
+    for region in 800x600+0+0 "$yearBox" "$verseBox" 400x200+0+130 "$snowBox"; do
+        a=$(TrimmedColour "$winShot" "$region")
+        b=$(TrimmedColour "$linuxShot" "$region")
+        echo "measured: region $region: Windows $a, Linux $b"
+        Check "$(echo "$a $b" | awk '{ d = 0; for (i = 1; i <= 3; i++) { x = $i - $(i + 3); d += x < 0 ? -x : x } print (d < 0.2) }')" \
+            "region $region differs: Windows $a, Linux $b"
+    done
+}
+
+# The backend's own code, without and with a sound device, on fixtures made
+# here: a 64x32 JPEG whose top half is red and bottom half blue, an empty
+# file, a four-byte file and a text file named as a picture.
+ScenarioBackend() {
+    local fixtures="$workDir/fixtures" windowsPath device
+    [ -f "$windowsBuild/backend_tests.exe" ] || Skip "no backend_tests.exe: build it with scripts/build-windows.sh"
+    mkdir -p "$fixtures"
+    convert -size 64x16 xc:'#ff0000' -size 64x16 xc:'#0000ff' -append -quality 95 \
+        "$fixtures/top-red.jpg" || Fail "could not make the test picture"
+    : >"$fixtures/empty.bin"
+    printf four >"$fixtures/four.bin"
+    echo "not a picture" >"$fixtures/not-a-picture.jpg"
+    windowsPath=$(winepath -w "$fixtures" 2>/dev/null | tr -d '\r')
+    for device in no-device with-device; do
+        if [ "$device" = with-device ]; then UseSoundDevice null; else UseSoundDevice none; fi
+        wine "$windowsBuild/backend_tests.exe" "$windowsPath" "$device" >"$workDir/backend.out" 2>/dev/null
+        programStatus=$?
+        tr -d '\r' <"$workDir/backend.out"
+        [ "$programStatus" = 0 ] || Fail "backend tests ($device) failed"
+    done
+}
+
+StartXvfb
+PreparePrefix
+case $scenario in
+backend) ScenarioBackend ;;
+windowed) ScenarioWindowed ;;
+virtual-desktop-fullscreen) ScenarioVirtualDesktop ;;
+no-data) ScenarioNoData ;;
+sound-null-device) ScenarioSoundNull ;;
+no-sound-device) ScenarioNoSoundDevice ;;
+same-scene-as-linux) ScenarioSameScene ;;
+*) Fail "unknown scenario" ;;
+esac
+echo "PASS [$scenario]"
