@@ -245,6 +245,9 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
     return true;
 }
 
+// ChangeDisplaySettingsA reports success only once the mode is set.
+bool PlatformDisplayModeInForce() { return handles.displayModeChanged; }
+
 void PlatformRestoreDisplayMode() {
     ChangeDisplaySettingsA(nullptr, 0);
     handles.displayModeChanged = false;
