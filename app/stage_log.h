@@ -1,0 +1,7 @@
+// Stage times for the start-up benchmark (scripts/bench.sh). When the
+// environment variable SOLVINTER_STAGE_LOG names a file, each call appends
+// one line "<microseconds since the epoch> <stage>" to it; when it is unset,
+// a call tests one flag and does nothing else.
+#pragma once
+
+void LogStage(const char* stage);
