@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -31,5 +32,7 @@ void LogStage(const char* stage) {
     long long micros = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    std::fprintf(stageLogFile, "%lld %s\n", micros, stage);
+    long long processorMicros =
+        static_cast<long long>(std::clock()) * 1000000 / static_cast<long long>(CLOCKS_PER_SEC);
+    std::fprintf(stageLogFile, "%lld %lld %s\n", micros, processorMicros, stage);
 }

@@ -16,12 +16,16 @@
 # (memory and frame rate: to the floor's own figure). Figures only; nothing
 # here passes or fails on a time.
 #
-# usage: scripts/bench.sh       (BENCH_RUNS=N for more runs, BENCH_KEEP=1 keeps the logs)
+# usage: scripts/bench.sh   (BENCH_RUNS=N: more runs; BENCH_KEEP=1: keep the
+#                            logs; BENCH_NICE=-10: run ahead of other work)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 root=$PWD
 runs=${BENCH_RUNS:-5}
+# On a machine shared with other work, BENCH_NICE=-10 (as root) keeps the
+# X server and both programs ahead of it; both get the same share.
+niceness=${BENCH_NICE:-0}
 
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -63,7 +67,7 @@ Fail() {
 
 for number in $(seq 160 169); do
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    nice -n "$niceness" Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfbPid=$!
     for _ in $(seq 50); do
         if xdpyinfo -display ":$number" >/dev/null 2>&1; then
@@ -90,7 +94,9 @@ Launch() {
     (
         export SOLVINTER_STAGE_LOG=$log SDL_AUDIODRIVER=dummy
         cd "$root"
-        echo "$(NowMicros) exec" >"$log"
+        echo "$(NowMicros) 0 exec" >"$log"
+        # Through nice only when asked: it is one more exec before the program.
+        [ "$niceness" = 0 ] || exec nice -n "$niceness" "$binary"
         exec "$binary"
     ) >"$log.out" 2>&1 &
     runPid=$!
@@ -111,7 +117,7 @@ WaitForStage() {
 WaitForScene() {
     local log=$1 opening=$2
     for _ in $(seq 500); do
-        awk -v n="$opening" '$2 == "setup" { s++ } s >= n && $2 == "frame" { found = 1 } END { exit !found }' \
+        awk -v n="$opening" '$3 == "setup" { s++ } s >= n && $3 == "frame" { found = 1 } END { exit !found }' \
             "$log" && return 0
         kill -0 "$runPid" 2>/dev/null || return 1
         sleep 0.02
@@ -146,15 +152,25 @@ AnswerBox() {
     Fail "the \"$caption\" box did not go away"
 }
 
-# A press long enough for a frame to see it, short enough to be released
-# before the next window opens.
+# Holds a key down until the program has acted on it: a key pressed and
+# released with no frame in between is never seen, and one still held when
+# the next window opens would be seen twice. $2: the stage that shows it was
+# taken ("enter"), or "exit" to hold until the program has ended.
 PressKey() {
-    local key=$1 id
+    local key=$1 stage=$2 log=$3 id before
     id=$(xdotool search --name '^Solvinter!$' 2>/dev/null | head -n 1)
     [ -n "$id" ] || Fail "no \"Solvinter!\" window to press $key in"
     timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
+    before=$(grep -c " $stage\$" "$log" || true)
     xdotool keydown "$key"
-    sleep 0.08
+    for _ in $(seq 500); do
+        if [ "$stage" = exit ]; then
+            kill -0 "$runPid" 2>/dev/null || break
+        else
+            [ "$(grep -c " $stage\$" "$log")" -gt "$before" ] && break
+        fi
+        sleep 0.01
+    done
     xdotool keyup "$key"
 }
 
@@ -176,7 +192,7 @@ RunFloor() {
     Launch "$floor" "$log"
     WaitForStage "$log" 1 frame 20 || Fail "the floor showed no frame (see $log.out)"
     SleepUntil "$log" 10
-    echo "$(NowMicros) rss $(ResidentKb "$runPid")" >>"$log.bench"
+    echo "$(NowMicros) 0 rss $(ResidentKb "$runPid")" >>"$log.bench"
     Stop "$runPid"
     runPid=""
 }
@@ -187,18 +203,14 @@ RunProgram() {
     AnswerBox "FullScreen?" Escape
     WaitForScene "$log" 1 || Fail "no scene after the answer (see $log.out)"
     sleep 1
-    PressKey Return
+    PressKey Return enter "$log"
     WaitForScene "$log" 2 || Fail "no scene in full screen after Enter (see $log.out)"
     sleep 1
-    PressKey Return
+    PressKey Return enter "$log"
     WaitForScene "$log" 3 || Fail "no scene in a window after the second Enter (see $log.out)"
     SleepUntil "$log" 10
-    echo "$(NowMicros) rss $(ResidentKb "$runPid")" >>"$log.bench"
-    PressKey Escape
-    for _ in $(seq 100); do
-        kill -0 "$runPid" 2>/dev/null || break
-        sleep 0.05
-    done
+    echo "$(NowMicros) 0 rss $(ResidentKb "$runPid")" >>"$log.bench"
+    PressKey Escape exit "$log"
     Stop "$runPid"
     runPid=""
     [ "$(grep -c ' enter$' "$log")" = 2 ] || Fail "expected 2 switches, the log has $(grep -c ' enter$' "$log")"
@@ -212,67 +224,73 @@ for run in $(seq "$runs"); do
 done
 
 # ---------------------------------------------------------------------------
-# Figures: one line "name value" per figure and run, then the table.
+# Figures: one line "who figure wall cpu" per figure and run (milliseconds;
+# memory in MB and frames per second in the wall column), then the tables.
 
-# Milliseconds between stages of one log; "exec" is the script's stamp.
 Figures() {
-    local log=$1
-    cat "$log" "$log.bench" | awk '
-        { t = $1; $1 = ""; stage = substr($0, 2) }
-        stage == "exec" { exec0 = t }
-        stage == "main" { mainAt = t }
-        stage == "question" { question = t }
-        stage == "answer" { answer = t }
-        stage == "context" && !context { context = t }
-        stage == "bar 0" && !bar0 { bar0 = t }
-        stage == "bar 0.3" && !bar3 { bar3 = t }
-        stage == "bar 0.7" && !bar7 { bar7 = t }
-        stage == "bar 1" && !bar10 { bar10 = t }
-        stage == "enter" { enters++; enter[enters] = t; waiting = 1 }
-        stage == "closed" { closed[enters] = t }
-        stage == "setup" { setups++; if (setups == 1) setup = t }
-        stage == "frame" {
-            frames[++frameCount] = t
-            if (!first) first = t
-            if (setups >= 1 && !sceneFrame) sceneFrame = t
-            if (waiting && setups == enters + 1) { back[enters] = t; waiting = 0 }
+    local log=$1 who=$2
+    cat "$log" "$log.bench" | awk -v who="$who" '
+        {
+            wall = $1; cpu = $2
+            stage = $3; for (i = 4; i <= NF; i++) stage = stage " " $i
         }
-        stage ~ /^rss / { split(stage, part, " "); rss = part[2]; rssAt = t }
-        function ms(a, b) { return (b - a) / 1000 }
+        function mark(name) { if (!((name) in w)) { w[name] = wall; c[name] = cpu } }
+        stage == "exec" || stage == "main" || stage == "question" || stage == "answer" ||
+            stage == "context" || stage ~ /^bar / { mark(stage) }
+        stage == "setup" { setups++; mark("setup" setups) }
+        stage == "enter" { enters++; mark("enter" enters); waiting = 1 }
+        stage == "closed" { mark("closed" enters) }
+        stage == "frame" {
+            frames[++frameCount] = wall
+            mark("frame")
+            if (setups == 1) mark("scene")
+            if (waiting && setups == enters + 1) { mark("back" enters); waiting = 0 }
+        }
+        stage ~ /^rss / { split(stage, part, " "); rss = part[2]; rssAt = wall }
+        function out(name, a, b) {
+            printf "%s %s %.1f %.1f\n", who, name, (w[b] - w[a]) / 1000, (c[b] - c[a]) / 1000
+        }
         END {
-            if (question) {
-                printf "exec.first %.1f\n", ms(exec0, question) + ms(answer, sceneFrame)
-                printf "exec.main %.1f\n", ms(exec0, question)
-                printf "answer.context %.1f\n", ms(answer, context)
-                printf "context.bar0 %.1f\n", ms(context, bar0)
-                printf "bar0.bar3 %.1f\n", ms(bar0, bar3)
-                printf "bar3.bar7 %.1f\n", ms(bar3, bar7)
-                printf "bar7.bar10 %.1f\n", ms(bar7, bar10)
-                printf "bar10.setup %.1f\n", ms(bar10, setup)
-                printf "setup.frame %.1f\n", ms(setup, sceneFrame)
-                printf "answer.frame %.1f\n", ms(answer, sceneFrame)
-                printf "enter.full %.1f\n", ms(enter[1], back[1])
-                printf "enter.full.close %.1f\n", ms(enter[1], closed[1])
-                printf "enter.window %.1f\n", ms(enter[2], back[2])
-                printf "enter.window.close %.1f\n", ms(enter[2], closed[2])
+            if ("question" in w) {
+                printf "%s exec.first %.1f %.1f\n", who,
+                    (w["question"] - w["exec"] + w["scene"] - w["answer"]) / 1000,
+                    (c["question"] - c["exec"] + c["scene"] - c["answer"]) / 1000
+                out("exec.main", "exec", "question")
+                out("answer.context", "answer", "context")
+                out("context.bar0", "context", "bar 0")
+                out("bar0.bar3", "bar 0", "bar 0.3")
+                out("bar3.bar7", "bar 0.3", "bar 0.7")
+                out("bar7.bar10", "bar 0.7", "bar 1")
+                out("bar10.setup", "bar 1", "setup1")
+                out("setup.frame", "setup1", "scene")
+                out("answer.frame", "answer", "scene")
+                out("enter.full", "enter1", "back1")
+                out("enter.full.close", "enter1", "closed1")
+                out("enter.window", "enter2", "back2")
+                out("enter.window.close", "enter2", "closed2")
             } else {
-                printf "exec.first %.1f\n", ms(exec0, first)
-                printf "exec.main %.1f\n", ms(exec0, mainAt)
-                printf "answer.context %.1f\n", ms(exec0, context)
+                out("exec.first", "exec", "frame")
+                out("exec.main", "exec", "main")
+                out("answer.context", "main", "context")
+                out("context.bar0", "context", "frame")
             }
-            printf "rss %.1f\n", rss / 1024
+            printf "%s rss %.1f 0\n", who, rss / 1024
             n = 0
             for (i = 1; i <= frameCount; i++) if (frames[i] > rssAt - 3e6 && frames[i] <= rssAt) n++
-            printf "fps %.1f\n", n / 3
-        }' | sed "s/^/$2 /"
+            printf "%s fps %.1f 0\n", who, n / 3
+        }'
 }
 
 for run in $(seq "$runs"); do
     Figures "$work/floor.$run.log" floor
     Figures "$work/program.$run.log" program
 done >"$work/figures"
+[ "${BENCH_KEEP:-0}" = 1 ] && cp "$work/figures" "$work/figures.txt"
 
-awk -v runs="$runs" '
+# column 3: wall clock, 4: processor time
+Table() {
+    local column=$1 title=$2
+    awk -v column="$column" -v runs="$runs" -v title="$title" '
     function median(list, count,   sorted, i, j, v) {
         for (i = 1; i <= count; i++) sorted[i] = list[i]
         for (i = 2; i <= count; i++) {
@@ -283,49 +301,61 @@ awk -v runs="$runs" '
         if (count % 2) return sorted[(count + 1) / 2]
         return (sorted[count / 2] + sorted[count / 2 + 1]) / 2
     }
-    function lo(list, count,   i, m) { m = list[1]; for (i = 2; i <= count; i++) if (list[i] < m) m = list[i]; return m }
-    function hi(list, count,   i, m) { m = list[1]; for (i = 2; i <= count; i++) if (list[i] > m) m = list[i]; return m }
     {
         key = $1 SUBSEP $2
         count[key]++
-        value[key, count[key]] = $3
+        value[key, count[key]] = $column
     }
-    function stats(who, name,   n, i, list) {
+    function stats(who, name,   n, i, list, lo, hi) {
         n = count[who, name]
         if (!n) return ""
         for (i = 1; i <= n; i++) list[i] = value[who, name, i]
+        lo = hi = list[1]
+        for (i = 2; i <= n; i++) { if (list[i] < lo) lo = list[i]; if (list[i] > hi) hi = list[i] }
         med[who, name] = median(list, n)
-        return sprintf("%8.1f %8.1f-%-8.1f", med[who, name], lo(list, n), hi(list, n))
+        return sprintf("%7.1f (%6.1f-%-6.1f)", med[who, name], lo, hi)
     }
-    function row(label, name, unit, target,   f, p, ratio) {
+    function line(label, f, p, ratio, target) {
+        printf "%-44s %-24s %-24s %-10s %s\n", label, f, p, ratio, target
+    }
+    function row(label, name, target,   f, p, ratio) {
         f = stats("floor", name)
         p = stats("program", name)
         ratio = ""
-        if (p != "" && floorFirst > 0) ratio = sprintf("%6.2f x", med["program", name] / floorFirst)
-        printf "%-46s %-26s %-26s %-9s %s\n", label " (" unit ")", f, p, ratio, target
+        if (p != "" && floorFirst > 0) ratio = sprintf("%5.2f x", med["program", name] / floorFirst)
+        line(label, f, p, ratio, target)
     }
     END {
         stats("floor", "exec.first")
         floorFirst = med["floor", "exec.first"]
-        printf "%-46s %-26s %-26s %-9s %s\n", "figure", "floor: median, range", "solvinter: median, range", "ratio", "target"
-        row("exec to first frame (solvinter: less the question)", "exec.first", "ms")
-        row("exec to main (floor) / to the question", "exec.main", "ms")
-        row("answer to context current (floor: exec to context)", "answer.context", "ms")
-        row("  context to loading bar 0 (show, first draw)", "context.bar0", "ms")
-        row("  bar 0 to 0.3: verse font", "bar0.bar3", "ms")
-        row("  bar 0.3 to 0.7: pictures", "bar3.bar7", "ms")
-        row("  bar 0.7 to 1: snow, year model", "bar7.bar10", "ms")
-        row("  bar 1 to set up: sound, music, GL state", "bar10.setup", "ms")
-        row("  set up to first scene frame", "setup.frame", "ms")
-        row("answer to first scene frame", "answer.frame", "ms", "<= 2.5 x")
-        row("Enter to first scene frame, window to full", "enter.full", "ms", "<= 2.5 x")
-        row("  of it, closing the window", "enter.full.close", "ms")
-        row("Enter to first scene frame, full to window", "enter.window", "ms", "<= 2.5 x")
-        row("  of it, closing the window", "enter.window.close", "ms")
-        stats("floor", "rss"); stats("program", "rss")
-        printf "%-46s %-26s %-26s %-9s %s\n", "resident memory after 10 s (MB)", stats("floor", "rss"), stats("program", "rss"),
-            sprintf("%+6.1f MB", med["program", "rss"] - med["floor", "rss"]), "<= +40 MB"
-        printf "%-46s %-26s %-26s %-9s\n", "frames per second (last 3 s before the memory)", stats("floor", "fps"), stats("program", "fps"),
-            sprintf("%6.2f x", med["program", "fps"] / med["floor", "fps"])
-        printf "\n%d runs each; ratios of times are to the floor'"'"'s first frame (%.1f ms).\n", runs, floorFirst
+        print title
+        line("figure, ms", "floor", "solvinter", "ratio", "target")
+        row("exec to first frame", "exec.first")
+        row("  exec to main", "exec.main")
+        row("  main (answer) to context current", "answer.context")
+        row("  context to loading bar 0 (floor: frame)", "context.bar0")
+        row("  bar 0 to 0.3: verse font", "bar0.bar3")
+        row("  bar 0.3 to 0.7: pictures", "bar3.bar7")
+        row("  bar 0.7 to 1: snow, year model", "bar7.bar10")
+        row("  bar 1 to set up: sound, music, GL state", "bar10.setup")
+        row("  set up to first scene frame", "setup.frame")
+        row("answer to first scene frame", "answer.frame", column == 3 ? "<= 2.5 x" : "")
+        row("Enter to first scene frame, window to full", "enter.full", column == 3 ? "<= 2.5 x" : "")
+        row("  of it, Enter to window closed", "enter.full.close")
+        row("Enter to first scene frame, full to window", "enter.window", column == 3 ? "<= 2.5 x" : "")
+        row("  of it, Enter to window closed", "enter.window.close")
+        if (column == 3) {
+            f = stats("floor", "rss"); p = stats("program", "rss")
+            line("resident memory after 10 s, MB", f, p,
+                 sprintf("%+.1f MB", med["program", "rss"] - med["floor", "rss"]), "<= +40 MB")
+            f = stats("floor", "fps"); p = stats("program", "fps")
+            line("frames per second, the 3 s before", f, p,
+                 sprintf("%5.3f x", med["program", "fps"] / med["floor", "fps"]), "")
+        }
+        printf "\n"
     }' "$work/figures"
+}
+
+Table 3 "Wall clock: median (range) of $runs runs; ratio to the floor's first frame, memory and frames to the floor's own"
+Table 4 "Processor time of the process (all its threads, not the X server): median (range); ratio to the floor's"
+echo "Solvinter's exec to first frame leaves out the time the \"Fullscreen?\" question was open."

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -23,7 +24,9 @@ void LogStage(const char* stage) {
     long long micros = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    std::fprintf(stageLog, "%lld %s\n", micros, stage);
+    long long processorMicros =
+        static_cast<long long>(std::clock()) * 1000000 / static_cast<long long>(CLOCKS_PER_SEC);
+    std::fprintf(stageLog, "%lld %lld %s\n", micros, processorMicros, stage);
 }
 
 SDL_Window* CreateGlWindow() {
