@@ -81,6 +81,9 @@ for number in $(seq 160 169); do
     xvfbPid=""
 done
 [ -n "$xvfbPid" ] || Fail "no Xvfb could start on a display from :160 to :169"
+# No auto-repeat: a key held while a busy program is slow to take it must
+# still count once (a repeated Enter would switch the mode again).
+xset r off
 
 # ---------------------------------------------------------------------------
 # Runs
