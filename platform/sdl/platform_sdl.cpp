@@ -2,6 +2,8 @@
 // scene window maps onto SDL, and each keeps a failure of its own; SDL's
 // events are translated into the window messages the program knows.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -380,11 +382,32 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
     return false;
 }
 
+namespace {
+
+// Takes an X11 window off the screen. SDL's X11 backend, asked to leave full
+// screen while the window is still on the screen, waits up to 100 ms for a
+// window manager to move and resize it (the whole 100 ms when none does);
+// for a window that is not on the screen it only updates the window's state.
+// The desktop mode is put back either way. Restoring the mode is the first
+// step of closing the window, so nothing is lost by taking it off first.
+void WithdrawFromScreen(SDL_Window* sdl) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
+    XSync(display, False);
+}
+
+}  // namespace
+
 void PlatformRestoreDisplayMode() {
     // Leaving full screen puts the desktop mode back.
     for (auto& window : State().windows) {
-        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN)
+        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) {
+            WithdrawFromScreen(window->sdl);
             SDL_SetWindowFullscreen(window->sdl, 0);
+        }
     }
     State().modeRequested = false;
 }
