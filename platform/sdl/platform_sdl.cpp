@@ -204,6 +204,72 @@ bool Translate(const SDL_Event& event, WindowMessage* message) {
     }
 }
 
+// SDL's X11 backend, asked to switch a window that is on the screen into or
+// out of full screen, waits up to 100 ms for a window manager to move and
+// resize it, and the whole 100 ms when none does (or the window is already
+// in place). For a window that is off the screen it only writes the window's
+// state, which a window manager reads when the window is mapped. So the
+// switches are made while the window is off the screen.
+
+bool X11Handles(SDL_Window* sdl, Display** display, Window* xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return true;
+}
+
+// The unmapping and the focus loss of taking a window off the screen.
+Bool IsWithdrawalOf(Display*, XEvent* event, XPointer window) {
+    Window xwindow = *reinterpret_cast<Window*>(window);
+    return (event->type == UnmapNotify && event->xunmap.window == xwindow) ||
+           (event->type == FocusOut && event->xfocus.window == xwindow);
+}
+
+Bool IsMapOf(Display*, XEvent* event, XPointer window) {
+    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
+}
+
+// Takes the window off the screen. SDL never sees it go: it would read the
+// unmapping as the window being hidden, and the focus loss of a full-screen
+// window as a reason to minimise it, and leave full screen either way.
+void WithdrawFromScreen(Display* display, Window xwindow) {
+    XWithdrawWindow(display, xwindow, DefaultScreen(display));
+    XSync(display, False);
+    XEvent event;
+    while (XCheckIfEvent(display, &event, IsWithdrawalOf, reinterpret_cast<XPointer>(&xwindow))) {
+    }
+}
+
+// Shows a full-screen window: first as the plain borderless window it was
+// made as (SDL marks it shown), then off the screen for the mode switch, then
+// back on, now full screen. Like SDL's own showing, waits until it is mapped.
+void ShowInFullScreen(SDL_Window* sdl) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Handles(sdl, &display, &xwindow)) {
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN);
+        SDL_ShowWindow(sdl);
+        return;
+    }
+    SDL_ShowWindow(sdl);
+    WithdrawFromScreen(display, xwindow);
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN);
+    XMapRaised(display, xwindow);
+    XEvent event;
+    XIfEvent(display, &event, IsMapOf, reinterpret_cast<XPointer>(&xwindow));
+}
+
+// Leaves full screen, which puts the desktop mode back, with the window off
+// the screen first: it is being closed anyway.
+void LeaveFullScreen(SDL_Window* sdl) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (X11Handles(sdl, &display, &xwindow)) WithdrawFromScreen(display, xwindow);
+    SDL_SetWindowFullscreen(sdl, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -247,7 +313,9 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (style == WindowStyleFullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
+        // Made as a borderless window over the screen; showing it switches
+        // it to full screen (ShowInFullScreen).
+        flags |= SDL_WINDOW_BORDERLESS;
         x = 0;
         y = 0;
     } else {
@@ -304,7 +372,11 @@ bool PlatformDestroyWindow(WindowHandle window) {
 }
 
 void PlatformShowWindow(WindowHandle window) {
-    SDL_ShowWindow(window->sdl);
+    if (window->style == WindowStyleFullscreen && State().modeRequested) {
+        ShowInFullScreen(window->sdl);
+    } else {
+        SDL_ShowWindow(window->sdl);
+    }
     // As on the desktop the program was written for, showing delivers the
     // activation and the client size at once, before the call returns.
     int width = 0;
@@ -382,32 +454,10 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
     return false;
 }
 
-namespace {
-
-// Takes an X11 window off the screen. SDL's X11 backend, asked to leave full
-// screen while the window is still on the screen, waits up to 100 ms for a
-// window manager to move and resize it (the whole 100 ms when none does);
-// for a window that is not on the screen it only updates the window's state.
-// The desktop mode is put back either way. Restoring the mode is the first
-// step of closing the window, so nothing is lost by taking it off first.
-void WithdrawFromScreen(SDL_Window* sdl) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
-    XWithdrawWindow(display, info.info.x11.window, DefaultScreen(display));
-    XSync(display, False);
-}
-
-}  // namespace
-
 void PlatformRestoreDisplayMode() {
     // Leaving full screen puts the desktop mode back.
     for (auto& window : State().windows) {
-        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) {
-            WithdrawFromScreen(window->sdl);
-            SDL_SetWindowFullscreen(window->sdl, 0);
-        }
+        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) LeaveFullScreen(window->sdl);
     }
     State().modeRequested = false;
 }
