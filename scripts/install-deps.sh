@@ -18,8 +18,6 @@ packages=(
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   # ...and a real mode switch: Xorg on a dummy video card, xrandr to watch it
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  # Xlib, called directly by the SDL2 backend for one step
-  libx11-dev
 )
 
 missing=()
