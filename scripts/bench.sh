@@ -219,6 +219,8 @@ RunProgram() {
     [ "$(grep -c ' enter$' "$log")" = 2 ] || Fail "expected 2 switches, the log has $(grep -c ' enter$' "$log")"
 }
 
+# Other work on the machine shows in every figure; the load is printed with them.
+loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "bench: $runs runs each of the floor and the program on $DISPLAY"
 for run in $(seq "$runs"); do
     RunFloor "$work/floor.$run.log"
@@ -362,3 +364,4 @@ Table() {
 Table 3 "Wall clock: median (range) of $runs runs; ratio to the floor's first frame, memory and frames to the floor's own"
 Table 4 "Processor time of the process (all its threads, not the X server): median (range); ratio to the floor's"
 echo "Solvinter's exec to first frame leaves out the time the \"Fullscreen?\" question was open."
+echo "Load average (1, 5, 15 min) before: $loadBefore; after: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) processors."
