@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -41,6 +44,7 @@ struct PlatformWindow {
 
 struct PlatformGlContext {
     SDL_GLContext sdl;
+    int swaps;  // buffer swaps presented while this context was current
 };
 
 namespace {
@@ -504,7 +508,7 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     if (!dc || dc->pixelFormat == 0) return nullptr;
     SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
     if (!sdl) return nullptr;
-    State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl}));
+    State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl, 0}));
     return State().contexts.back().get();
 }
 
@@ -529,8 +533,27 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
     return false;
 }
 
+// A new context's start-up frees much of what it allocated: decoded
+// pictures, outlines, the previous context's memory. The C library keeps
+// freed blocks for reuse (and after the first large block is freed, serves
+// later large blocks from that kept memory too), so each reopening left the
+// process several megabytes larger. They are handed back once the scene runs:
+// after the four loading bars and the first scene frame, at the next swap.
+const int swapsUntilSceneRuns = 6;
+
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void PlatformSwapBuffers(DcHandle dc) {
-    if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
+    if (!dc || !Owns(dc->window)) return;
+    SDL_GL_SwapWindow(dc->window->sdl);
+    SDL_GLContext current = SDL_GL_GetCurrentContext();
+    for (auto& context : State().contexts) {
+        if (context->sdl == current && ++context->swaps == swapsUntilSceneRuns) ReleaseFreedMemory();
+    }
 }
 
 // ---------------------------------------------------------------------------
