@@ -547,13 +547,17 @@ void ReleaseFreedMemory() {
 #endif
 }
 
-void PlatformSwapBuffers(DcHandle dc) {
-    if (!dc || !Owns(dc->window)) return;
-    SDL_GL_SwapWindow(dc->window->sdl);
+// Counts a presented frame of the current context; frees at the count above.
+void CountSwap() {
     SDL_GLContext current = SDL_GL_GetCurrentContext();
     for (auto& context : State().contexts) {
         if (context->sdl == current && ++context->swaps == swapsUntilSceneRuns) ReleaseFreedMemory();
     }
+}
+
+void PlatformSwapBuffers(DcHandle dc) {
+    if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
+    CountSwap();
 }
 
 // ---------------------------------------------------------------------------
