@@ -533,6 +533,8 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
     return false;
 }
 
+namespace {
+
 // A new context's start-up frees much of what it allocated: decoded
 // pictures, outlines, the previous context's memory. The C library keeps
 // freed blocks for reuse (and after the first large block is freed, serves
@@ -554,6 +556,8 @@ void CountSwap() {
         if (context->sdl == current && ++context->swaps == swapsUntilSceneRuns) ReleaseFreedMemory();
     }
 }
+
+}  // namespace
 
 void PlatformSwapBuffers(DcHandle dc) {
     if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
