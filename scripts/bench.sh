@@ -27,6 +27,9 @@ runs=${BENCH_RUNS:-5}
 # X server and both programs ahead of it; both get the same share.
 niceness=${BENCH_NICE:-0}
 
+# BENCH_FROM=DIR prints the tables again from the logs a run kept there
+# (BENCH_KEEP=1), without running anything.
+if [ -z "${BENCH_FROM:-}" ]; then
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-bench -j"$(nproc)" --target solvinter bench_floor >/dev/null
@@ -227,6 +230,12 @@ for run in $(seq "$runs"); do
     RunProgram "$work/program.$run.log"
     echo "bench: run $run of $runs done"
 done
+else
+    work=$BENCH_FROM
+    runs=$(ls "$work"/program.*.log.bench | wc -l)
+    loadBefore="(not recorded)"
+    trap - EXIT
+fi
 
 # ---------------------------------------------------------------------------
 # Figures: one line "who figure wall cpu" per figure and run (milliseconds;
@@ -242,6 +251,8 @@ Figures() {
         function mark(name) { if (!((name) in w)) { w[name] = wall; c[name] = cpu } }
         stage == "exec" || stage == "main" || stage == "question" || stage == "answer" ||
             stage == "context" || stage ~ /^bar / { mark(stage) }
+        stage == "context" { contexts++; mark("context" contexts) }
+        stage == "bar 0" { bars++; mark("bar0." bars) }
         stage == "setup" { setups++; mark("setup" setups) }
         stage == "enter" { enters++; mark("enter" enters); waiting = 1 }
         stage == "closed" { mark("closed" enters) }
@@ -271,8 +282,10 @@ Figures() {
                 out("answer.frame", "answer", "scene")
                 out("enter.full", "enter1", "back1")
                 out("enter.full.close", "enter1", "closed1")
+                out("enter.full.show", "context2", "bar0.2")
                 out("enter.window", "enter2", "back2")
                 out("enter.window.close", "enter2", "closed2")
+                out("enter.window.show", "context3", "bar0.3")
             } else {
                 out("exec.first", "exec", "frame")
                 out("exec.main", "exec", "main")
@@ -347,8 +360,10 @@ Table() {
         row("answer to first scene frame", "answer.frame", column == 3 ? "<= 2.5 x" : "")
         row("Enter to first scene frame, window to full", "enter.full", column == 3 ? "<= 2.5 x" : "")
         row("  of it, Enter to window closed", "enter.full.close")
+        row("  of it, context to loading bar 0 (show)", "enter.full.show")
         row("Enter to first scene frame, full to window", "enter.window", column == 3 ? "<= 2.5 x" : "")
         row("  of it, Enter to window closed", "enter.window.close")
+        row("  of it, context to loading bar 0 (show)", "enter.window.show")
         if (column == 3) {
             f = stats("floor", "rss"); p = stats("program", "rss")
             line("resident memory after 10 s, MB", f, p,
