@@ -4,7 +4,7 @@
 # Builds the program and the floor (tools/bench_floor: a bare SDL2 program
 # that opens the same 800 x 600 window and GL context and presents cleared
 # frames) in build-bench/, starts its own Xvfb, and runs the two alternately,
-# BENCH_RUNS times each (default 5, at least 5 counts as a result). Each run
+# BENCH_RUNS times each (default 5). Each run
 # logs stage times through SOLVINTER_STAGE_LOG; the script stamps the moment
 # it starts the program on the same clock. One run of the program: answer
 # "Fullscreen?" with No, wait for the scene, Enter (to full screen; the
@@ -12,12 +12,14 @@
 # 10 s after the start, read the resident memory and the frame rate of the
 # last 3 s, Escape. The floor: start, wait 10 s, read the same.
 #
-# Prints one table: median, range and the ratio to the floor's first frame
-# (memory and frame rate: to the floor's own figure). Figures only; nothing
-# here passes or fails on a time.
+# Prints one table of wall-clock figures: median, range and the ratio to the
+# floor's first frame (memory and frame rate: to the floor's own figure); and
+# one of the same stages in processor time, which other work on the machine
+# inflates less. Figures only; nothing here passes or fails on a time.
 #
 # usage: scripts/bench.sh   (BENCH_RUNS=N: more runs; BENCH_KEEP=1: keep the
-#                            logs; BENCH_NICE=-10: run ahead of other work)
+#                            logs; BENCH_NICE=-10: run ahead of other work;
+#                            BENCH_FROM=DIR: the tables of kept logs again)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
