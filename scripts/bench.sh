@@ -112,9 +112,11 @@ Launch() {
 
 # Waits until the log has at least $2 lines matching stage $3, for up to $4 s.
 WaitForStage() {
-    local log=$1 count=$2 stage=$3 seconds=$4
+    local log=$1 count=$2 stage=$3 seconds=$4 found
     for _ in $(seq $((seconds * 50))); do
-        [ "$(grep -c " $stage\$" "$log" 2>/dev/null)" -ge "$count" ] && return 0
+        # Nothing at all while the program has not yet opened its log.
+        found=$(grep -c " $stage\$" "$log" 2>/dev/null)
+        [ "${found:-0}" -ge "$count" ] && return 0
         kill -0 "$runPid" 2>/dev/null || return 1
         sleep 0.02
     done
