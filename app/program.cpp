@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/scene_window.h"
+#include "app/stage_log.h"
 #include "scene/frame.h"
 #include "scene/startup.h"
 
@@ -85,8 +86,11 @@ intptr_t SceneWindowProc(WindowHandle window, unsigned message, uintptr_t wParam
 }
 
 int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
-    if (PlatformShowNotice("Fullscreen?", "FullScreen?", NoticeIconQuestion, NoticeButtonsYesNo) ==
-        NoticeNo) {
+    LogStage("question");
+    NoticeAnswer answer =
+        PlatformShowNotice("Fullscreen?", "FullScreen?", NoticeIconQuestion, NoticeButtonsYesNo);
+    LogStage("answer");
+    if (answer == NoticeNo) {
         fullscreenMode = 0;
     }
     if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, 32, fullscreenMode)) return 0;
@@ -119,6 +123,7 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
         }
         if (present) {
             PlatformSwapBuffers(sceneDc);
+            LogStage("frame");
             PlatformSleep(1);
             UpdateTitle();
         }
@@ -128,7 +133,9 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
         }
         if (keyDown[KeyEnter]) {
             keyDown[KeyEnter] = 0;
+            LogStage("enter");
             CloseSceneWindow();
+            LogStage("closed");
             fullscreenMode = !fullscreenMode;
             if (!OpenSceneWindow(programTitle, 800, 600, 32, fullscreenMode)) return 0;
         }

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include "app/program.h"
+#include "app/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
 #include "scene/startup.h"
@@ -113,6 +114,7 @@ bool OpenSceneWindow(const char* title, int width, int height, int bits, bool fu
         return FailOpening("Can't activate the GL rendering context.");
     }
     contextCurrent = true;
+    LogStage("context");
 
     PlatformShowWindow(sceneWnd);
     if (fullscreenMode && !PlatformDisplayModeInForce()) {

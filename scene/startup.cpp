@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/scene_window.h"
+#include "app/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
 #include "scene/snowfall.h"
@@ -93,18 +94,23 @@ void DrawLoadingBar(float fraction) {
 bool SetupScene() {
     glClearColor(0.0f, 0.0f, 0.6f, 0.0f);
     DrawLoadingBar(0.0f);
+    LogStage("bar 0");
     BuildVerseFont();
     DrawLoadingBar(0.3f);
+    LogStage("bar 0.3");
     LoadSceneTextures();
     DrawLoadingBar(0.7f);
+    LogStage("bar 0.7");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     SeedSnowfall();
     CompileYearModel();
     DrawLoadingBar(1.0f);
+    LogStage("bar 1");
     if (StartSoundSystem()) {
         soundStarted = 1;
         StartMusic();
     }
     SetFixedRenderingState();
+    LogStage("setup");
     return true;
 }

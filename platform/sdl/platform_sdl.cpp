@@ -2,6 +2,11 @@
 // scene window maps onto SDL, and each keeps a failure of its own; SDL's
 // events are translated into the window messages the program knows.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -40,6 +45,7 @@ struct PlatformWindow {
 
 struct PlatformGlContext {
     SDL_GLContext sdl;
+    int swaps;  // buffer swaps presented while this context was current
 };
 
 namespace {
@@ -212,6 +218,72 @@ bool Translate(const SDL_Event& event, WindowMessage* message) {
     }
 }
 
+// SDL's X11 backend, asked to switch a window that is on the screen into or
+// out of full screen, waits up to 100 ms for a window manager to move and
+// resize it, and the whole 100 ms when none does (or the window is already
+// in place). For a window that is off the screen it only writes the window's
+// state, which a window manager reads when the window is mapped. So the
+// switches are made while the window is off the screen.
+
+bool X11Handles(SDL_Window* sdl, Display** display, Window* xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return true;
+}
+
+// The unmapping and the focus loss of taking a window off the screen.
+Bool IsWithdrawalOf(Display*, XEvent* event, XPointer window) {
+    Window xwindow = *reinterpret_cast<Window*>(window);
+    return (event->type == UnmapNotify && event->xunmap.window == xwindow) ||
+           (event->type == FocusOut && event->xfocus.window == xwindow);
+}
+
+Bool IsMapOf(Display*, XEvent* event, XPointer window) {
+    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
+}
+
+// Takes the window off the screen. SDL never sees it go: it would read the
+// unmapping as the window being hidden, and the focus loss of a full-screen
+// window as a reason to minimise it, and leave full screen either way.
+void WithdrawFromScreen(Display* display, Window xwindow) {
+    XWithdrawWindow(display, xwindow, DefaultScreen(display));
+    XSync(display, False);
+    XEvent event;
+    while (XCheckIfEvent(display, &event, IsWithdrawalOf, reinterpret_cast<XPointer>(&xwindow))) {
+    }
+}
+
+// Shows a full-screen window: first as the plain borderless window it was
+// made as (SDL marks it shown), then off the screen for the mode switch, then
+// back on, now full screen. Like SDL's own showing, waits until it is mapped.
+void ShowInFullScreen(SDL_Window* sdl) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Handles(sdl, &display, &xwindow)) {
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN);
+        SDL_ShowWindow(sdl);
+        return;
+    }
+    SDL_ShowWindow(sdl);
+    WithdrawFromScreen(display, xwindow);
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN);
+    XMapRaised(display, xwindow);
+    XEvent event;
+    XIfEvent(display, &event, IsMapOf, reinterpret_cast<XPointer>(&xwindow));
+}
+
+// Leaves full screen, which puts the desktop mode back, with the window off
+// the screen first: it is being closed anyway.
+void LeaveFullScreen(SDL_Window* sdl) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (X11Handles(sdl, &display, &xwindow)) WithdrawFromScreen(display, xwindow);
+    SDL_SetWindowFullscreen(sdl, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -259,7 +331,9 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (style == WindowStyleFullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
+        // Made as a borderless window over the screen; showing it switches
+        // it to full screen (ShowInFullScreen).
+        flags |= SDL_WINDOW_BORDERLESS;
         x = 0;
         y = 0;
     } else {
@@ -316,7 +390,11 @@ bool PlatformDestroyWindow(WindowHandle window) {
 }
 
 void PlatformShowWindow(WindowHandle window) {
-    SDL_ShowWindow(window->sdl);
+    if (window->style == WindowStyleFullscreen && State().modeRequested) {
+        ShowInFullScreen(window->sdl);
+    } else {
+        SDL_ShowWindow(window->sdl);
+    }
     // As on the desktop the program was written for, showing delivers the
     // activation and the client size at once, before the call returns.
     int width = 0;
@@ -413,8 +491,7 @@ bool PlatformDisplayModeInForce() {
 void PlatformRestoreDisplayMode() {
     // Leaving full screen puts the desktop mode back.
     for (auto& window : State().windows) {
-        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN)
-            SDL_SetWindowFullscreen(window->sdl, 0);
+        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) LeaveFullScreen(window->sdl);
     }
     State().modeRequested = false;
 }
@@ -461,7 +538,7 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     if (!dc || dc->pixelFormat == 0) return nullptr;
     SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
     if (!sdl) return nullptr;
-    State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl}));
+    State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl, 0}));
     return State().contexts.back().get();
 }
 
@@ -486,11 +563,38 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
     return false;
 }
 
+namespace {
+
+// A new context's start-up frees much of what it allocated: decoded
+// pictures, outlines, the previous context's memory. The C library keeps
+// freed blocks for reuse (and after the first large block is freed, serves
+// later large blocks from that kept memory too), so each reopening left the
+// process several megabytes larger. They are handed back once the scene runs:
+// after the four loading bars and the first scene frame, at the next swap.
+const int swapsUntilSceneRuns = 6;
+
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// Counts a presented frame of the current context; frees at the count above.
+void CountSwap() {
+    SDL_GLContext current = SDL_GL_GetCurrentContext();
+    for (auto& context : State().contexts) {
+        if (context->sdl == current && ++context->swaps == swapsUntilSceneRuns) ReleaseFreedMemory();
+    }
+}
+
+}  // namespace
+
 void PlatformSwapBuffers(DcHandle dc) {
     // The loading bar presents between the start-up stages, before the loop
     // can see a stop signal: end there, with the desktop mode put back.
     if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     if (dc && Owns(dc->window)) SDL_GL_SwapWindow(dc->window->sdl);
+    CountSwap();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,10 @@
 #
 # usage: run_scenario.sh SCENARIO PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: windowed | enter-refused-mode | fullscreen-accepted |
-#             refused-and-no | no-display | sound-failure | real-mode-switch
+#             refused-and-no | no-display | sound-failure | real-mode-switch |
+#             enter-real-mode-switch
 # Exit status 77 means skipped: the scenario needs something this machine
-# cannot give (real-mode-switch: an Xorg server with the dummy video driver).
+# cannot give (the real mode switches: an Xorg server with the dummy video driver).
 set -u
 
 scenario=${1:?scenario}
@@ -406,6 +407,41 @@ ExpectDesktopRestored() {
 # ---------------------------------------------------------------------------
 # Scenarios
 
+# Enter both ways on a display that really switches: windowed to full screen
+# (the screen goes to 800x600 and the window fills it) and back (the desktop
+# mode returns and a window opens), with a window manager watching.
+ScenarioEnterRealModeSwitch() {
+    StartXorgDummy
+    StartOpenbox
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
+    StartProgram SDL_AUDIODRIVER=dummy
+    local first second third pressed
+    AnswerBox "FullScreen?" Escape
+    first=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering No"
+    WaitForScene "$first"
+
+    pressed=$(Now)
+    HoldKey "$first" Return
+    WaitForScreenSize 800x600 10 || Fail "Enter left the screen at $(ScreenSize), not 800x600"
+    second=$(WaitForWindow '^Solvinter!$' 10 "$first") || Fail "no full-screen window after Enter"
+    WaitForGeometry "$second" "0 0 800 600" 5 \
+        || Fail "full-screen window at/size \"$(WindowGeometry "$second")\", expected \"0 0 800 600\""
+    WaitForScene "$second"
+    echo "measured: Enter to full-screen scene: about $(Elapsed "$pressed" "$(Now)") s"
+
+    pressed=$(Now)
+    HoldKey "$second" Return
+    WaitForScreenSize 1024x768 10 || Fail "leaving full screen left the screen at $(ScreenSize)"
+    third=$(WaitForWindow '^Solvinter!$' 10 "$second") || Fail "no window after the second Enter"
+    ExpectSize "$third" 800x600
+    WaitForScene "$third"
+    echo "measured: Enter to windowed scene: about $(Elapsed "$pressed" "$(Now)") s"
+
+    HoldKey "$third" Escape
+    WaitForExit 10
+    ExpectExitStatus 0
+}
+
 ScenarioWindowed() {
     StartXvfb 1024x768
     StartProgram SDL_AUDIODRIVER=dummy
@@ -583,6 +619,7 @@ refused-and-no) ScenarioRefusedAndNo ;;
 no-display) ScenarioNoDisplay ;;
 sound-failure) ScenarioSoundFailure ;;
 real-mode-switch) ScenarioRealModeSwitch ;;
+enter-real-mode-switch) ScenarioEnterRealModeSwitch ;;
 *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
 echo "PASS [$scenario]"
