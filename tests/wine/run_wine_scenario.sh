@@ -298,21 +298,14 @@ MeanOf() {
     convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
 }
 
+# The share of a region's pixels darker than 45 % grey.
+DarkShare() {
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 45% -negate -format '%[fx:mean]' info:
+}
+
 # Mean red, green and blue of a region.
 MeanColour() {
     convert "$1" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:
-}
-
-# Share of a region's pixels that differ from the background picture (as
-# the panel shows it, filling the window) by more than a quarter in some
-# channel: what the year, the verse and the snow add.
-ChangedShare() {
-    local shot=$1 region=$2 count total
-    convert "$sourceDir/data/fon.jpg" -resize '800x600!' -crop "$region" +repage "$workDir/panel.png"
-    convert "$shot" -crop "$region" +repage "$workDir/region.png"
-    count=$(compare -metric AE -fuzz 25% "$workDir/region.png" "$workDir/panel.png" null: 2>&1)
-    total=$(convert "$workDir/region.png" -format '%[fx:w*h]' info:)
-    awk -v c="${count%% *}" -v t="$total" 'BEGIN { printf "%.3f", c / t }'
 }
 
 # Mean red, green and blue of a region without its brightest 15 % in each
@@ -342,8 +335,6 @@ yearBox=380x90+180+5
 verseBox=300x260+500+330
 skyBox=150x70+650+10
 snowBox=350x90+0+500
-# The same size as the verse's box, where only snow flakes fall over the panel.
-verseControlBox=300x260+0+330
 
 # The checks of a drawn scene on a window screenshot of 800x600.
 CheckScene() {
@@ -359,10 +350,13 @@ CheckScene() {
     yearPanel=$(MeanOf "$workDir/panel-full.png" "$yearBox")
     echo "measured: year's box brightness $year, the sky behind it $yearPanel"
     Check "$year > $yearPanel + 0.05" "the year's box ($year) is not brighter than the sky behind it ($yearPanel)"
-    verse=$(ChangedShare "$shot" "$verseBox")
-    control=$(ChangedShare "$shot" "$verseControlBox")
-    echo "measured: pixels changed from the panel: verse's box $verse, snow-only box $control"
-    Check "$verse > $control + 0.06" "no lit letters in the verse's box ($verse changed, snow alone $control)"
+    # The verse's box lies on a bright, calm snowfield: the letters are the
+    # only dark pixels there (the flakes are white).
+    verse=$(DarkShare "$shot" "$verseBox")
+    convert "$sourceDir/data/fon.jpg" -resize '800x600!' "$workDir/panel-full.png"
+    control=$(DarkShare "$workDir/panel-full.png" "$verseBox")
+    echo "measured: dark pixels in the verse's box $verse, on the panel alone $control"
+    Check "$verse > $control + 0.04" "no letters in the verse's box ($verse dark, the panel alone $control)"
 }
 
 # ---------------------------------------------------------------------------
