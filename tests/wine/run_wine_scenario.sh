@@ -221,6 +221,19 @@ Shot() {
     timeout 10 import -window "$1" "$2" 2>/dev/null
 }
 
+# Sixteen shots about 0.7 s apart, averaged into one picture: the swaying
+# year and the verse's colours (a cycle of some ten seconds) then count over
+# the whole cycle rather than at one instant, which two programs running at
+# their own frame rates never share.
+AveragedShot() {
+    local id=$1 out=$2 i
+    for i in $(seq 10 25); do
+        Shot "$id" "$workDir/series$i.png" || return 1
+        sleep 0.5
+    done
+    convert "$workDir"/series[12][0-9].png -evaluate-sequence mean "$out"
+}
+
 Viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
@@ -544,7 +557,8 @@ ScenarioNoSoundDevice() {
 
 # The Windows and the Linux build draw the same scene: region by region,
 # their colours, flakes left out, agree (snow is random and the frames differ a little
-# in time, so this is no pixel comparison).
+# in time, so this is no pixel comparison, and each side is an average of
+# shots over ten seconds).
 ScenarioSameScene() {
     local winShot="$workDir/windows.png" linuxShot="$workDir/linux.png" linuxId region a b
     [ -x "$linuxProgram" ] || Skip "no Linux program at $linuxProgram"
@@ -552,7 +566,7 @@ ScenarioSameScene() {
     StartWindowed
     WaitForScene "$sceneId" "$winShot"
     sleep 1
-    Shot "$sceneId" "$winShot" || Fail "screenshot failed"
+    AveragedShot "$sceneId" "$winShot" || Fail "screenshot failed"
     HoldKey "$sceneId" Escape
     WaitForExit 15
 
@@ -577,7 +591,7 @@ ScenarioSameScene() {
     programPid=$linuxPid
     WaitForScene "$linuxId" "$linuxShot"
     sleep 1
-    Shot "$linuxId" "$linuxShot" || Fail "screenshot failed"
+    AveragedShot "$linuxId" "$linuxShot" || Fail "screenshot failed"
     cp "$winShot" "$outputDir/wine_same_scene_windows.png"
     cp "$linuxShot" "$outputDir/wine_same_scene_linux.png"
     # The whole frame, the year's and the verse's boxes, and two wide
