@@ -3,7 +3,11 @@
 // and nested contours become one set of simple, correctly oriented outlines
 // and holes), capped with the GLU tessellator, and walled along that same
 // resolved outline, so every wall edge is a cap edge and the solid is closed.
+// Contours that neither cross nor touch skip the union: they already are
+// that outline, once oriented by nesting.
 #include "platform/common/glyph_geometry.h"
+
+#include "platform/common/apart_contours.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -12,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -170,12 +173,20 @@ bool IsCrossingCorner(const std::vector<FontCorner>& corners, const IntPoint& pr
     return true;
 }
 
+// The counter-clockwise angle from direction (ux, uy) to (vx, vy), in (0, 2π].
+double TurnBetween(double ux, double uy, double vx, double vy) {
+    double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    return angle <= 0 ? angle + 2 * M_PI : angle;
+}
+
 // Separates outlines that touch at a point (the lobes of a contour crossing
-// itself once, pieces left where opposite contours cancel): such a point
-// would carry four walls on one vertical edge. Each copy of the point moves
-// a few grid steps (well under a design unit) along its corner's bisector
-// into its own filled side, which is left of every resolved edge. Returns,
-// per path and point, whether it moved.
+// itself once, holes meeting tip to tip, pieces left where opposite contours
+// cancel): such a point would carry four walls on one vertical edge. Each
+// copy of the point moves a few grid steps (well under a design unit) along
+// the bisector of the side of its corner that no other copy's edges enter,
+// so the copies part: into its own lobe for an outline's tip, into its own
+// hole for a hole's tip, out of the way for a corner another one nests in.
+// Returns, per path and point, whether it moved.
 std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths* paths) {
     const double step = 8;   // grid steps: far beyond rounding, ~1e-4 em
     std::vector<std::pair<PointKey, std::pair<size_t, size_t>>> points;
@@ -190,32 +201,51 @@ std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths
     for (size_t p = 0; p < paths->size(); ++p) moved[p].assign((*paths)[p].size(), 0);
     if (!anyShared) return moved;
     const ClipperLib::Paths original = *paths;   // neighbours as they were
-    for (size_t k = 0; k < points.size(); ++k) {
-        bool shared = (k > 0 && points[k - 1].first == points[k].first) ||
-                      (k + 1 < points.size() && points[k + 1].first == points[k].first);
-        if (!shared) continue;
-        size_t p = points[k].second.first, i = points[k].second.second;
+    // Directions from the shared point along a copy's edges, back and ahead.
+    auto edgesOf = [&](size_t p, size_t i, double* back, double* ahead) {
         const ClipperLib::Path& path = original[p];
         size_t n = path.size();
-        const IntPoint& prev = path[(i + n - 1) % n];
         const IntPoint& at = path[i];
+        const IntPoint& prev = path[(i + n - 1) % n];
         const IntPoint& next = path[(i + 1) % n];
-        double ax = double(at.X - prev.X), ay = double(at.Y - prev.Y);
-        double bx = double(next.X - at.X), by = double(next.Y - at.Y);
-        double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-        // Left normals of both edges; their sum points into the filled side
-        // (for a reflex corner as well, as the wedge then spans more than half).
-        double nx = -ay / la - by / lb, ny = ax / la + bx / lb;
-        double length = std::hypot(nx, ny);
-        if (length < 1e-9) {
-            // A straight run cannot be shared; a spike turns back on itself.
-            nx = -ay / la;
-            ny = ax / la;
-            length = 1;
+        back[0] = double(prev.X - at.X);
+        back[1] = double(prev.Y - at.Y);
+        ahead[0] = double(next.X - at.X);
+        ahead[1] = double(next.Y - at.Y);
+    };
+    for (size_t first = 0, last; first < points.size(); first = last) {
+        last = first + 1;
+        while (last < points.size() && points[last].first == points[first].first) ++last;
+        if (last - first < 2) continue;
+        for (size_t k = first; k < last; ++k) {
+            size_t p = points[k].second.first, i = points[k].second.second;
+            double back[2], ahead[2];
+            edgesOf(p, i, back, ahead);
+            // The filled side runs counter-clockwise from the edge ahead to
+            // the edge back (it is left of both edges).
+            double filledTurn = TurnBetween(ahead[0], ahead[1], back[0], back[1]);
+            bool otherInFilled = false, otherInEmpty = false;
+            for (size_t o = first; o < last; ++o) {
+                if (o == k) continue;
+                double edges[2][2];
+                edgesOf(points[o].second.first, points[o].second.second, edges[0], edges[1]);
+                for (const double* d : edges) {
+                    double turn = TurnBetween(ahead[0], ahead[1], d[0], d[1]);
+                    if (turn < filledTurn) otherInFilled = true;
+                    else if (turn > filledTurn && turn < 2 * M_PI) otherInEmpty = true;
+                    else otherInFilled = otherInEmpty = true;   // along one of its edges
+                }
+            }
+            // Into the filled side unless another copy's edges lie there and
+            // none on the empty side.
+            bool intoEmpty = otherInFilled && !otherInEmpty;
+            double half = intoEmpty ? filledTurn / 2 + M_PI : filledTurn / 2;
+            double base = std::atan2(ahead[1], ahead[0]) + half;
+            const IntPoint& at = original[p][i];
+            (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(step * std::cos(base))),
+                                      at.Y + static_cast<ClipperLib::cInt>(std::llround(step * std::sin(base))));
+            moved[p][i] = 1;
         }
-        (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(step * nx / length)),
-                                  at.Y + static_cast<ClipperLib::cInt>(std::llround(step * ny / length)));
-        moved[p][i] = 1;
     }
     return moved;
 }
@@ -289,25 +319,21 @@ bool Between(const std::vector<float>& points, unsigned a, unsigned b, unsigned 
 void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triangles) {
     std::vector<unsigned>& tris = *triangles;
     size_t count = tris.size() / 3;
-    bool anySliver = false;
-    for (size_t t = 0; t < count && !anySliver; ++t)
-        anySliver = TwiceArea(points, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]) == 0;
-    if (!anySliver) return;
-    std::vector<bool> alive(count, true);
-    std::unordered_map<uint64_t, size_t> owner;   // directed edge -> triangle
-    auto edgeKey = [](unsigned a, unsigned b) { return (uint64_t(a) << 32) | b; };
-    auto addEdges = [&](size_t t) {
-        for (int k = 0; k < 3; ++k) owner[edgeKey(tris[3 * t + k], tris[3 * t + (k + 1) % 3])] = t;
-    };
-    auto removeEdges = [&](size_t t) {
-        for (int k = 0; k < 3; ++k) owner.erase(edgeKey(tris[3 * t + k], tris[3 * t + (k + 1) % 3]));
-    };
     std::vector<size_t> slivers;
-    for (size_t t = 0; t < count; ++t) {
-        addEdges(t);
-        if (TwiceArea(points, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]) == 0)
-            slivers.push_back(t);
-    }
+    for (size_t t = 0; t < count; ++t)
+        if (TwiceArea(points, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]) == 0) slivers.push_back(t);
+    if (slivers.empty()) return;
+    std::vector<bool> alive(count, true);
+    // A glyph has a handful of slivers if any, so each finds its neighbour by
+    // a scan: cheaper than indexing every edge of the cap.
+    auto owner = [&](unsigned from, unsigned to) -> size_t {
+        for (size_t t = 0; t < alive.size(); ++t) {
+            if (!alive[t]) continue;
+            for (int k = 0; k < 3; ++k)
+                if (tris[3 * t + k] == from && tris[3 * t + (k + 1) % 3] == to) return t;
+        }
+        return alive.size();
+    };
     // Each split makes at most two new slivers and leaves one fewer; the bound
     // only guards against a tessellation that is not a proper triangulation.
     size_t budget = 8 * count + 16;
@@ -317,7 +343,6 @@ void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triang
         unsigned v[3] = {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]};
         if (SamePoint(points, v[0], v[1]) || SamePoint(points, v[1], v[2]) ||
             SamePoint(points, v[2], v[0])) {
-            removeEdges(t);
             alive[t] = false;
             continue;
         }
@@ -325,15 +350,12 @@ void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triang
         while (r < 3 && !Between(points, v[r], v[(r + 1) % 3], v[(r + 2) % 3])) ++r;
         if (r == 3) continue;
         unsigned a = v[r], b = v[(r + 1) % 3], c = v[(r + 2) % 3];
-        auto across = owner.find(edgeKey(b, a));
-        if (across == owner.end()) continue;
-        size_t n = across->second;
+        size_t n = owner(b, a);
+        if (n == alive.size()) continue;
         unsigned w[3] = {tris[3 * n], tris[3 * n + 1], tris[3 * n + 2]};
         int s = 0;
         while (!(w[s] == b && w[(s + 1) % 3] == a)) ++s;
         unsigned d = w[(s + 2) % 3];
-        removeEdges(t);
-        removeEdges(n);
         alive[t] = false;
         tris[3 * n] = b;
         tris[3 * n + 1] = c;
@@ -341,8 +363,6 @@ void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triang
         tris.insert(tris.end(), {c, a, d});
         alive.push_back(true);
         size_t m = alive.size() - 1;
-        addEdges(n);
-        addEdges(m);
         for (size_t piece : {n, m})
             if (TwiceArea(points, tris[3 * piece], tris[3 * piece + 1], tris[3 * piece + 2]) == 0)
                 slivers.push_back(piece);
@@ -528,9 +548,25 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
 
     ClipperLib::Paths paths = ToClipperPaths(state.contours, unitsPerEm);
     if (paths.empty()) return;
-    ClipperLib::PolyFillType fill =
-        (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
     ClipperLib::Paths resolved;
+    if (ResolveApartContours(paths, evenOdd, &resolved)) {
+        // No crossings, so no new corners and no touching points.
+        for (const ClipperLib::Path& path : resolved) {
+            shape->contours.emplace_back();
+            shape->crossings.emplace_back(path.size());
+            std::vector<float>& out = shape->contours.back();
+            out.reserve(2 * path.size());
+            for (const IntPoint& p : path) {
+                out.push_back(static_cast<float>(p.X / clipperUnitsPerEm));
+                out.push_back(static_cast<float>(p.Y / clipperUnitsPerEm));
+            }
+        }
+        if (!shape->contours.empty()) AddCaps(tess, shape);
+        return;
+    }
+    resolved.clear();
+    ClipperLib::PolyFillType fill = evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
     try {
         ClipperLib::Clipper clipper;
         // No outline touching itself or another one: each wall edge then has

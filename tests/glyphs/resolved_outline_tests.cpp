@@ -67,6 +67,7 @@ const TroubleCase troubleCases[] = {
     {'V', "shallow_crossing", 1, 0},
     {0xC6, "stem_with_arms", 1, 0},      // 'Ж': points in line along the stem
     {'D', "upside_down", 1, 1},
+    {'L', "holes_tip_to_tip", 1, 2},     // the parted tips overlapped
 };
 
 class TroubleGlyph

@@ -109,6 +109,14 @@ def upside_down(pen):
     rectangle(pen, 100, 100, 400, 600)
 
 
+def holes_tip_to_tip(pen):
+    # 'L': an outline with two triangular holes whose tips meet at one point,
+    # as in a dingbat star; parted the wrong way, the tips overlap.
+    rectangle(pen, 0, 0, 600, 700)
+    polygon(pen, [(100, 200), (300, 350), (100, 500)])
+    polygon(pen, [(500, 200), (500, 500), (300, 350)])
+
+
 GLYPHS = [
     (0x0041, "A", crossbar_over_legs, 600),
     (0x0023, "numbersign", hash_of_bars, 600),
@@ -119,6 +127,7 @@ GLYPHS = [
     (0x0056, "V", shallow_crossing, 600),
     (0x0416, "uni0416", comb, 600),
     (0x0044, "D", upside_down, 500),
+    (0x004C, "L", holes_tip_to_tip, 600),
     (0x0020, "space", None, 250),
     # A wide blank for U+0000, as some monospace faces have.
     (0x0000, "uni0000", None, 700),
