@@ -1,7 +1,8 @@
 // Recognises contours that neither cross nor touch by comparing runs of
 // edges monotone in x (a glyph has a few dozen; only runs whose boxes overlap
 // are compared, edge by edge in one pass along x) and decides nesting by
-// point-in-polygon tests. Exact: all tests are on the integer grid in 64-bit arithmetic.
+// point-in-polygon tests. Exact: every test is on the integer grid, in
+// 64-bit arithmetic.
 #include "platform/common/apart_contours.h"
 
 #include <algorithm>
