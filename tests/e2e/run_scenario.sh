@@ -150,6 +150,15 @@ StartXorgDummy() {
     Skip "no free display from :$displayFirst to :$displayLast for Xorg"
 }
 
+# Starts Xorg with openbox and checks it is at the desktop mode with
+# 800x600 listed.
+StartRealDisplay() {
+    StartXorgDummy
+    StartOpenbox
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
+    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
+}
+
 Skip() {
     echo "SKIP [$scenario]: $*"
     exit 77
@@ -572,10 +581,7 @@ ScenarioSoundFailure() {
 }
 
 ScenarioRealModeSwitch() {
-    StartXorgDummy
-    StartOpenbox
-    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
-    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
+    StartRealDisplay
     echo "measured: screen before: $(ScreenSize)"
 
     # Leaving by Escape: the program shuts full screen down itself.
