@@ -11,6 +11,7 @@
 # Exit status 77 means skipped: the scenario needs something this machine
 # cannot give (the real mode switches: an Xorg server with the dummy video driver).
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
 
 scenario=${1:?scenario}
 program=${2:?program}
@@ -21,55 +22,18 @@ workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-e2e.XXXXXX")
 # The X displays to try, so that parallel runs can keep apart.
 displayFirst=${SOLVINTER_E2E_DISPLAY_FIRST:-90}
 displayLast=$((displayFirst + 9))
-display=""
-xvfbPid=""
 xorgPid=""
 openboxPid=""
-programPid=""
 watcherPid=""
-programStatus=""
 
 # ---------------------------------------------------------------------------
 # Process bookkeeping
 
-StopProcess() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
-
-Cleanup() {
-    StopProcess "$watcherPid"
-    StopProcess "$programPid"
-    StopProcess "$openboxPid"
-    StopProcess "$xorgPid"
-    StopProcess "$xvfbPid"
-    rm -rf "$workDir"
-}
-trap Cleanup EXIT
-trap 'exit 2' INT TERM HUP
-
-Now() { date +%s.%N; }
-Elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-
-NamedWindows() {
-    [ -n "$display" ] && DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "'
-}
+CleanUpAtExit watcherPid programPid openboxPid xorgPid
 
 Fail() {
     echo "FAIL [$scenario]: $*"
-    if [ -n "$display" ]; then
-        echo "--- named windows on $display:"
-        NamedWindows
-    fi
+    ReportWindows
     if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
         echo "--- program still running (pid $programPid)"
     elif [ -n "$programPid" ]; then
@@ -91,35 +55,9 @@ Fail() {
 # ---------------------------------------------------------------------------
 # X server and window manager
 
-# Waits up to tries tenths of a second for the X server with this process id
-# to answer on display :number; on success makes it the display to use.
-WaitForServer() {
-    local pid=$1 number=$2 tries=$3
-    for _ in $(seq "$tries"); do
-        kill -0 "$pid" 2>/dev/null || return 1
-        if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-            display=":$number"
-            export DISPLAY=$display
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
 # Starts an Xvfb of the given size on the first free display from :90 to :99.
 StartXvfb() {
-    local size=$1 number
-    for number in $(seq "$displayFirst" "$displayLast"); do
-        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        # -br: a plain black root, so a screenshot of an empty screen is one colour.
-        Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -br -noreset \
-            >"$workDir/xvfb.log" 2>&1 &
-        xvfbPid=$!
-        WaitForServer "$xvfbPid" "$number" 50 && return 0
-        StopProcess "$xvfbPid"
-        xvfbPid=""
-    done
+    StartXvfbInRange "$1" "$displayFirst" "$displayLast" && return 0
     cat "$workDir/xvfb.log" 2>/dev/null
     Fail "could not start Xvfb on any display from :$displayFirst to :$displayLast"
 }
@@ -132,7 +70,7 @@ StartXorgDummy() {
     local number log
     command -v Xorg >/dev/null || Skip "Xorg is not installed (xserver-xorg-core)"
     for number in $(seq "$displayFirst" "$displayLast"); do
-        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        DisplayInUse "$number" && continue
         log="$workDir/xorg.$number.log"
         Xorg ":$number" -noreset -nolisten tcp -config "$sourceDir/tests/e2e/dummy.conf" \
             -logfile "$log" >"$workDir/xorg.out" 2>&1 </dev/null &
@@ -150,9 +88,13 @@ StartXorgDummy() {
     Skip "no free display from :$displayFirst to :$displayLast for Xorg"
 }
 
-Skip() {
-    echo "SKIP [$scenario]: $*"
-    exit 77
+# Starts Xorg with openbox and checks it is at the desktop mode with
+# 800x600 listed.
+StartRealDisplay() {
+    StartXorgDummy
+    StartOpenbox
+    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
+    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
 }
 
 StartOpenbox() {
@@ -178,42 +120,13 @@ StartProgram() {
     programPid=$!
 }
 
-# Waits up to $1 seconds for the program to end; sets programStatus.
-WaitForExit() {
-    local seconds=$1 tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 10) }')
-    for _ in $(seq "$tries"); do
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$programPid" 2>/dev/null && Fail "program still running after $seconds s"
-    wait "$programPid"
-    programStatus=$?
-    programPid=""
-}
-
-ExpectExitStatus() {
-    [ "$programStatus" = "$1" ] || Fail "exit status $programStatus, expected $1"
-}
-
 # ---------------------------------------------------------------------------
 # Windows and keys
 
 # Prints the id of the message box with this exact caption once it shows, or
 # fails after $2 seconds (SDL's boxes are invisible to xdotool search).
 WaitForBox() {
-    local caption=$1 seconds=${2:-10} id tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
-    for _ in $(seq "$tries"); do
-        id=$(NamedWindows | grep -F "\"$caption\":" | awk 'NR == 1 { print $1 }')
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.05
-    done
-    return 1
+    PollWhileRunning "${2:-10}" 20 NamedWindowId "$1"
 }
 
 AnswerBox() {
@@ -243,21 +156,17 @@ AnswerBox() {
     Fail "the \"$caption\" box did not go away after 3 presses of $key"
 }
 
+# Prints the id of the first window, mapped or not, whose title matches the
+# regular expression $1 other than the id $2; fails when there is none.
+WindowIdOtherThan() {
+    xdotool search --name "$1" 2>/dev/null |
+        awk -v other="$2" '$1 != other { print $1; found = 1; exit } END { exit !found }'
+}
+
 # Prints the id of the first window whose title matches the regular
 # expression, or fails after $2 seconds. An id in $3 is not taken.
 WaitForWindow() {
-    local pattern=$1 seconds=${2:-10} exclude=${3:-} id tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
-    for _ in $(seq "$tries"); do
-        for id in $(xdotool search --name "$pattern" 2>/dev/null); do
-            [ "$id" = "$exclude" ] && continue
-            echo "$id"
-            return 0
-        done
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.05
-    done
-    return 1
+    PollWhileRunning "${2:-10}" 20 WindowIdOtherThan "$1" "${3:-}"
 }
 
 WindowExists() {
@@ -277,16 +186,6 @@ HoldKey() {
     xdotool keydown "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
     sleep 0.3
     xdotool keyup "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not release $key"
-}
-
-# Prints "x y width height" of a window's client area on the screen.
-WindowGeometry() {
-    xwininfo -id "$1" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /^ *Width:/ { w = $NF }
-        /^ *Height:/ { h = $NF }
-        END { print x, y, w, h }'
 }
 
 ExpectGeometry() {
@@ -320,21 +219,15 @@ WatchForSceneWindow() {
 # that are drained during start-up without a frame between down and up, and
 # are never acted on. Fails after $2 seconds.
 WaitForScene() {
-    local id=$1 seconds=${2:-20} started spread tries
+    local id=$1 seconds=${2:-20} started spread
     started=$(Now)
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 5) }')
-    for _ in $(seq "$tries"); do
-        if import -window "$id" "$workDir/scene.png" 2>/dev/null; then
-            spread=$(convert "$workDir/scene.png" -format '%[fx:standard_deviation]' info:)
-            if awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }'; then
-                echo "measured: window shown to scene running: about $(Elapsed "$started" "$(Now)") s"
-                return 0
-            fi
-        fi
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.2
-    done
-    Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
+    PollWhileRunning "$seconds" 5 WindowShowsScene "$id" ||
+        Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
+    echo "measured: window shown to scene running: about $(Elapsed "$started" "$(Now)") s"
+}
+
+WindowShowsScene() {
+    import -window "$1" "$workDir/scene.png" 2>/dev/null && ShowsScene "$workDir/scene.png"
 }
 
 Screenshot() {
@@ -353,27 +246,18 @@ ScreenSize() {
         }'
 }
 
+ScreenSizeIs() { [ "$(ScreenSize)" = "$1" ]; }
+GeometryIs() { [ "$(WindowGeometry "$1" 2>/dev/null)" = "$2" ]; }
+
 # Waits up to $2 seconds for the screen to have the size $1.
 WaitForScreenSize() {
-    local expected=$1 seconds=$2 tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
-    for _ in $(seq "$tries"); do
-        [ "$(ScreenSize)" = "$expected" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    PollFor "$2" 20 ScreenSizeIs "$1"
 }
 
 # The window manager puts a full-screen window in place a little after SDL
 # maps it, so its position is polled for up to $3 seconds.
 WaitForGeometry() {
-    local id=$1 expected=$2 seconds=$3 tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 20) }')
-    for _ in $(seq "$tries"); do
-        [ "$(WindowGeometry "$id" 2>/dev/null)" = "$expected" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    PollFor "$3" 20 GeometryIs "$1" "$2"
 }
 
 # Answers Yes to the start-up question and checks that the screen really is
@@ -572,10 +456,7 @@ ScenarioSoundFailure() {
 }
 
 ScenarioRealModeSwitch() {
-    StartXorgDummy
-    StartOpenbox
-    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
-    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
+    StartRealDisplay
     echo "measured: screen before: $(ScreenSize)"
 
     # Leaving by Escape: the program shuts full screen down itself.

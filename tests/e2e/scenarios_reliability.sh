@@ -84,15 +84,6 @@ ExpectProcessesGone() {
     return 0
 }
 
-# Starts Xorg with openbox and checks it is at the desktop mode with
-# 800x600 listed.
-StartRealDisplay() {
-    StartXorgDummy
-    StartOpenbox
-    [ "$(ScreenSize)" = 1024x768 ] || Fail "the server started at $(ScreenSize), not 1024x768"
-    xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
-}
-
 # ---------------------------------------------------------------------------
 # A notice in full screen (the missing snow flake at start-up) stays above
 # the scene and answerable, and the window keeps its mode: it is neither

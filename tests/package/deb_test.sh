@@ -8,40 +8,21 @@
 # usage: deb_test.sh BUILD_DIR
 # Needs root (or sudo without a password) to install; exit 77 means skipped.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
 
 buildDir=${1:?build dir}
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-deb.XXXXXX")
-xvfbPid=""
-programPid=""
 installedByUs=""
-display=""
 sudo=""
-
-StopProcess() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
 
 Apt() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 -y -q "$@"
 }
 
-Cleanup() {
-    StopProcess "$programPid"
-    StopProcess "$xvfbPid"
+CleanUpAtExit programPid
+CleanUpMore() {
     [ -n "$installedByUs" ] && Apt remove solvinter >/dev/null 2>&1
-    rm -rf "$workDir"
 }
-trap Cleanup EXIT
-trap 'exit 2' INT TERM HUP
 
 Fail() {
     echo "FAIL: $*"
@@ -49,11 +30,6 @@ Fail() {
         [ -s "$workDir/$log" ] && { echo "--- $log:"; tail -n 30 "$workDir/$log"; }
     done
     exit 1
-}
-
-Skip() {
-    echo "SKIP: $*"
-    exit 77
 }
 
 PackageStatus() {
@@ -119,23 +95,7 @@ done
 # ---------------------------------------------------------------------------
 # Start the scene from an unrelated folder
 
-NamedWindows() {
-    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "'
-}
-
-WaitFor() {  # WaitFor SECONDS COMMAND...: polls the command every 0.1 s
-    local tries=$(($1 * 10))
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        kill -0 "$programPid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-BoxId() { NamedWindows | grep -F "\"$1\":" | awk 'NR == 1 { print $1 }'; }
-HasBox() { [ -n "$(BoxId "$1")" ]; }
+HasBox() { NamedWindowId "$1" >/dev/null; }
 SceneId() { xdotool search --name '^Solvinter!$' 2>/dev/null | head -n 1; }
 HasScene() { [ -n "$(SceneId)" ]; }
 
@@ -144,32 +104,25 @@ HasScene() { [ -n "$(SceneId)" ]; }
 # "Error" box before that.
 SceneDrawn() {
     HasBox Error && Fail "an \"Error\" box appeared: the installed program did not find its data"
-    import -window "$sceneId" "$workDir/scene.png" 2>/dev/null || return 1
-    spread=$(convert "$workDir/scene.png" -format '%[fx:standard_deviation]' info:)
-    awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }'
+    import -window "$sceneId" "$workDir/scene.png" 2>/dev/null && ShowsScene "$workDir/scene.png"
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3>"$workDir/display" >/dev/null 2>&1 &
-xvfbPid=$!
-for _ in $(seq 50); do [ -s "$workDir/display" ] && break; sleep 0.1; done
-[ -s "$workDir/display" ] || Fail "Xvfb did not start"
-display=":$(cat "$workDir/display")"
-export DISPLAY=$display
+StartXvfbAnyDisplay 1024x768 || Fail "Xvfb did not start"
 
 mkdir "$workDir/elsewhere"
 (cd "$workDir/elsewhere" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$workDir/sound.raw" solvinter) \
     >"$workDir/program.stdout" 2>"$workDir/program.stderr" &
 programPid=$!
 
-WaitFor 15 HasBox "FullScreen?" || Fail "no \"FullScreen?\" box appeared"
-box=$(BoxId "FullScreen?")
+PollWhileRunning 15 10 HasBox "FullScreen?" || Fail "no \"FullScreen?\" box appeared"
+box=$(NamedWindowId "FullScreen?")
 xdotool key --window "$box" Escape 2>/dev/null
-WaitFor 15 HasScene || Fail "no \"Solvinter!\" window after answering No"
+PollWhileRunning 15 10 HasScene || Fail "no \"Solvinter!\" window after answering No"
 sceneId=$(SceneId)
 wmClass=$(xprop -id "$sceneId" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')
 startupClass=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ "$wmClass" = "$startupClass" ] || Fail "the window's class is \"$wmClass\", the entry says \"$startupClass\""
-WaitFor 30 SceneDrawn || Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+PollWhileRunning 30 10 SceneDrawn || Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
 echo "measured: scene drawn from $workDir/elsewhere (pixel spread $spread), window class \"$wmClass\""
 
 # The music plays: the disk audio driver writes what is mixed, and silence
@@ -181,12 +134,8 @@ echo "measured: sound output $(stat -c %s "$workDir/sound.raw") bytes, not silen
 
 xdotool windowfocus --sync "$sceneId" 2>/dev/null
 xdotool keydown Escape 2>/dev/null; sleep 0.3; xdotool keyup Escape 2>/dev/null
-for _ in $(seq 100); do kill -0 "$programPid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$programPid" 2>/dev/null && Fail "the program is still running 10 s after Escape"
-wait "$programPid"
-status=$?
-programPid=""
-[ "$status" = 0 ] || Fail "exit status $status after Escape, expected 0"
+WaitForProgramEnd 10 || Fail "the program is still running 10 s after Escape"
+[ "$programStatus" = 0 ] || Fail "exit status $programStatus after Escape, expected 0"
 
 # ---------------------------------------------------------------------------
 # Remove: nothing of the package may stay behind

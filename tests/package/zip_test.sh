@@ -8,18 +8,16 @@
 # Exit 77 (skipped) when build-win/solvinter.exe has not been built
 # (bash scripts/build-windows.sh builds it).
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
 
 sourceDir=${1:?source dir}
 buildWin="$sourceDir/build-win"
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-zip.XXXXXX")
-xvfbPid=""
-programPid=""
 wineStarted=""
 
 if [ ! -f "$buildWin/solvinter.exe" ] || [ ! -f "$buildWin/CPackConfig.cmake" ]; then
     rm -rf "$workDir"
-    echo "SKIP: build-win/solvinter.exe has not been built (bash scripts/build-windows.sh)"
-    exit 77
+    Skip "build-win/solvinter.exe has not been built (bash scripts/build-windows.sh)"
 fi
 
 export HOME="$workDir/home"          # keeps wineboot's menu entries out of the real home
@@ -27,27 +25,10 @@ export WINEPREFIX="$workDir/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-StopProcess() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
-
-Cleanup() {
-    StopProcess "$programPid"
+CleanUpAtExit programPid
+CleanUpMore() {
     [ -n "$wineStarted" ] && wineserver -k >/dev/null 2>&1
-    StopProcess "$xvfbPid"
-    rm -rf "$workDir"
 }
-trap Cleanup EXIT
-trap 'exit 2' INT TERM HUP
 
 Fail() {
     echo "FAIL: $*"
@@ -94,11 +75,7 @@ strings -el "$program" | grep -qx "solvinter.exe" || Fail "solvinter.exe has no 
 # ---------------------------------------------------------------------------
 # Run it under Wine from the unpacked folder
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3>"$workDir/display" >/dev/null 2>&1 &
-xvfbPid=$!
-for _ in $(seq 50); do [ -s "$workDir/display" ] && break; sleep 0.1; done
-[ -s "$workDir/display" ] || Fail "Xvfb did not start"
-export DISPLAY=":$(cat "$workDir/display")"
+StartXvfbAnyDisplay 1024x768 || Fail "Xvfb did not start"
 
 # No sound card here: ALSA's null device lets waveOut open.
 mkdir -p "$HOME"
@@ -109,43 +86,26 @@ wineboot -i >/dev/null 2>&1 && wineserver -w || Fail "wineboot could not make a 
 (cd "$workDir/unpacked/$top" && exec wine solvinter.exe) >"$workDir/program.log" 2>&1 &
 programPid=$!
 
-WindowId() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-WaitForWindow() {  # WaitForWindow REGEX SECONDS: prints the window's id
-    local id
-    for _ in $(seq $(($2 * 10))); do
-        id=$(WindowId "$1")
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$programPid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-box=$(WaitForWindow '^FullScreen\?$' 60) || Fail "no \"FullScreen?\" box appeared"
+box=$(WaitForVisibleWindow '^FullScreen\?$' 60) || Fail "no \"FullScreen?\" box appeared"
 sleep 0.1
 xdotool key --window "$box" n 2>/dev/null
-sceneId=$(WaitForWindow '^Solvinter!$' 30) || Fail "no \"Solvinter!\" window after answering No"
+sceneId=$(WaitForVisibleWindow '^Solvinter!$' 30) || Fail "no \"Solvinter!\" window after answering No"
+
+SceneDrawn() {
+    VisibleWindowId '^Error$' >/dev/null && Fail "an \"Error\" box appeared: the program did not find its data"
+    import -window "$sceneId" "$workDir/scene.png" 2>/dev/null && ShowsScene "$workDir/scene.png"
+}
 spread=""
-for _ in $(seq 150); do
-    [ -n "$(WindowId '^Error$')" ] && Fail "an \"Error\" box appeared: the program did not find its data"
-    if import -window "$sceneId" "$workDir/scene.png" 2>/dev/null; then
-        spread=$(convert "$workDir/scene.png" -format '%[fx:standard_deviation]' info:)
-        awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }' && break
-    fi
+if ! PollWhileRunning 30 5 SceneDrawn; then
     kill -0 "$programPid" 2>/dev/null || Fail "the program ended before drawing the scene"
-    sleep 0.2
-done
-awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.15) }' || Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+    Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+fi
 echo "measured: scene drawn under Wine from the unpacked zip (pixel spread $spread)"
 
 # Held for a while: a press and release with no frame between are never seen.
 xdotool keydown --window "$sceneId" Escape 2>/dev/null
 sleep 0.3
 xdotool keyup --window "$sceneId" Escape 2>/dev/null
-for _ in $(seq 150); do kill -0 "$programPid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$programPid" 2>/dev/null && Fail "the program is still running 15 s after Escape"
-wait "$programPid"
-status=$?
-programPid=""
-[ "$status" = 0 ] || Fail "exit status $status after Escape, expected 0"
+WaitForProgramEnd 15 || Fail "the program is still running 15 s after Escape"
+[ "$programStatus" = 0 ] || Fail "exit status $programStatus after Escape, expected 0"
 echo "PASS"

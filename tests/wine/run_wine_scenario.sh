@@ -14,6 +14,7 @@
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
 # Exit status 77 means skipped: the Windows build or Wine is missing.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_session.sh"
 
 scenario=${1:?scenario}
 windowsBuild=${2:?windows build folder}
@@ -31,16 +32,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 workDir=""
-xvfbPid=""
-programPid=""
 linuxPid=""
-display=""
-programStatus=""
-
-Skip() {
-    echo "SKIP [$scenario]: $*"
-    exit 77
-}
+# Wine gives its threads windows of this name that never show.
+hiddenWindows='"Default IME"'
 
 if [ "$scenario" = remove-prefix ]; then
     if [ -d "$prefixRoot" ]; then
@@ -61,43 +55,16 @@ export HOME="$workDir/home"
 # ---------------------------------------------------------------------------
 # Process bookkeeping
 
-StopProcess() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 0
-}
-
-Cleanup() {
-    StopProcess "$linuxPid"
-    StopProcess "$programPid"
+CleanUpAtExit linuxPid programPid
+CleanUpMore() {
     # Only this prefix's server and the Windows processes it runs.
     [ -n "$display" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-    StopProcess "$xvfbPid"
-    rm -rf "$workDir"
-}
-trap Cleanup EXIT
-trap 'exit 2' INT TERM HUP
-
-Now() { date +%s.%N; }
-Elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-
-NamedWindows() {
-    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "' | grep -v '"Default IME"'
 }
 
 Fail() {
     echo "FAIL [$scenario]: $*"
+    ReportWindows
     if [ -n "$display" ]; then
-        echo "--- named windows on $display:"
-        NamedWindows
         echo "--- message boxes:"
         Boxes
         Shot root "$outputDir/wine_${scenario}_failure.png" &&
@@ -113,29 +80,7 @@ Fail() {
 }
 
 # ---------------------------------------------------------------------------
-# X server and Wine prefix
-
-StartXvfb() {
-    local number
-    for number in $(seq 120 129); do
-        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -br -noreset \
-            >"$workDir/xvfb.log" 2>&1 &
-        xvfbPid=$!
-        for _ in $(seq 50); do
-            kill -0 "$xvfbPid" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                display=":$number"
-                export DISPLAY=$display
-                return 0
-            fi
-            sleep 0.1
-        done
-        StopProcess "$xvfbPid"
-        xvfbPid=""
-    done
-    Fail "could not start Xvfb on any display from :120 to :129"
-}
+# Wine prefix
 
 # Makes the shared prefix once; later scenarios find it ready.
 PreparePrefix() {
@@ -176,43 +121,9 @@ StartProgram() {
     programPid=$!
 }
 
-WaitForExit() {
-    local seconds=$1 tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 10) }')
-    for _ in $(seq "$tries"); do
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$programPid" 2>/dev/null && Fail "program still running after $seconds s"
-    wait "$programPid"
-    programStatus=$?
-    programPid=""
-}
-
-ExpectExitStatus() {
-    [ "$programStatus" = "$1" ] || Fail "exit status $programStatus, expected $1"
-}
-
 # Every visible message box of the program's desktop: "caption|text|buttons".
 Boxes() {
     wine "$boxText" 2>/dev/null | tr -d '\r'
-}
-
-# Prints the X id of the visible window whose name matches the regular
-# expression (anchor it), or fails after $2 seconds.
-WaitForWindow() {
-    local pattern=$1 seconds=${2:-10} id tries
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 10) }')
-    for _ in $(seq "$tries"); do
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.1
-    done
-    return 1
 }
 
 # A screenshot of one window; gives up after 10 s (ImageMagick's import can
@@ -243,7 +154,7 @@ Viewable() {
 # box is still there after 4 s (a key that came too early is lost).
 AnswerBox() {
     local caption=$1 expected=$2 key=$3 id
-    id=$(WaitForWindow "^$(printf '%s' "$caption" | sed 's/[?.]/\\&/g')\$" 15) ||
+    id=$(WaitForVisibleWindow "^$(printf '%s' "$caption" | sed 's/[?.]/\\&/g')\$" 15) ||
         Fail "no \"$caption\" box appeared"
     sleep 0.3
     if [ -n "$expected" ]; then
@@ -272,35 +183,19 @@ HoldKey() {
     xdotool keyup "$2" 2>/dev/null
 }
 
-# Window x, y, width, height on the screen.
-WindowGeometry() {
-    xwininfo -id "$1" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /^ *Width:/ { w = $NF }
-        /^ *Height:/ { h = $NF }
-        END { print x, y, w, h }'
-}
-
 # Waits until the scene replaces the loading bar in the window (the bar is
 # a plain blue screen, pixel spread under 0.1; the scene about 0.25) and
 # leaves a screenshot of the window in $2.
 WaitForScene() {
-    local id=$1 file=$2 seconds=${3:-40} started spread tries
+    local id=$1 file=$2 seconds=${3:-40} started spread
     started=$(Now)
-    tries=$(awk -v s="$seconds" 'BEGIN { print int(s * 4) }')
-    for _ in $(seq "$tries"); do
-        if Shot "$id" "$file"; then
-            spread=$(convert "$file" -format '%[fx:standard_deviation]' info:)
-            if awk -v s="$spread" 'BEGIN { exit !(s > 0.15) }'; then
-                echo "measured: window shown to scene drawn: about $(Elapsed "$started" "$(Now)") s"
-                return 0
-            fi
-        fi
-        kill -0 "$programPid" 2>/dev/null || break
-        sleep 0.25
-    done
-    Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
+    PollWhileRunning "$seconds" 4 ShotShowsScene "$id" "$file" ||
+        Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
+    echo "measured: window shown to scene drawn: about $(Elapsed "$started" "$(Now)") s"
+}
+
+ShotShowsScene() {
+    Shot "$1" "$2" && ShowsScene "$2"
 }
 
 # ---------------------------------------------------------------------------
@@ -381,7 +276,7 @@ StartWindowed() {
     local folder=${1:-$sourceDir}
     StartProgram "$folder"
     AnswerBox "FullScreen?" "FullScreen?|Fullscreen?|&Yes|&No" n
-    sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window after answering No"
+    sceneId=$(WaitForVisibleWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window after answering No"
     # Without a window manager the X window is the client area; the outer
     # frame is centred by the client size, so the client sits right of and
     # below the centre by the frame's left and top edges.
@@ -424,15 +319,11 @@ DesktopSize() {
     WindowGeometry "$desktop" 2>/dev/null | awk '{ print $3 "x" $4 }'
 }
 
+DesktopSizeIs() { [ "$(DesktopSize)" = "$1" ]; }
+
 # Waits up to $2 seconds for the virtual desktop to have the size $1.
 WaitForDesktopSize() {
-    local expected=$1 tries
-    tries=$(awk -v s="$2" 'BEGIN { print int(s * 20) }')
-    for _ in $(seq "$tries"); do
-        [ "$(DesktopSize)" = "$expected" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    PollFor "$2" 20 DesktopSizeIs "$1"
 }
 
 # Waits for a scene window other than $1 (the one just closed) and for its
@@ -456,13 +347,13 @@ ScenarioVirtualDesktop() {
     local answered
     UseSoundDevice null
     StartProgram "$sourceDir" explorer /desktop=solvinter,1024x768
-    desktop=$(WaitForWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
+    desktop=$(WaitForVisibleWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
     # Boxes on a virtual desktop belong to it; box_text.exe cannot see them.
     AnswerBox "FullScreen?" "" y
     answered=$(Now)
     WaitForDesktopSize 800x600 10 || Fail "the desktop stayed at $(DesktopSize) after answering Yes"
     echo "measured: question answered to desktop at 800x600: $(Elapsed "$answered" "$(Now)") s"
-    sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window in full screen"
+    sceneId=$(WaitForVisibleWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window in full screen"
     [ "$(WindowGeometry "$sceneId")" = "0 0 800 600" ] ||
         Fail "full-screen window at/size $(WindowGeometry "$sceneId"), expected 0 0 800 600"
     WaitForScene "$sceneId" "$workDir/scene.png"
@@ -541,7 +432,7 @@ ScenarioNoSoundDevice() {
     UseSoundDevice none
     StartWindowed
     # The box shows over the full loading bar: look before it is answered.
-    WaitForWindow '^Error$' 30 >/dev/null || Fail "no \"Error\" box appeared"
+    WaitForVisibleWindow '^Error$' 30 >/dev/null || Fail "no \"Error\" box appeared"
     sleep 0.3
     Shot "$sceneId" "$shot" || Fail "screenshot failed"
     cp "$shot" "$outputDir/wine_no_sound_device.png"
@@ -627,7 +518,8 @@ ScenarioBackend() {
     done
 }
 
-StartXvfb
+# The displays :120 to :129 are this suite's own.
+StartXvfbInRange 1024x768 120 129 || Fail "could not start Xvfb on any display from :120 to :129"
 PreparePrefix
 case $scenario in
 backend) ScenarioBackend ;;
