@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/common/glyph_outlines.h"
+#include "scene/render_state.h"
 #include "scene/verse.h"
 #include "scene/year_mesh.h"
 #include "audio_measures.h"
@@ -315,23 +316,7 @@ void SetSceneState()
     gluPerspective(45.0, double(viewWidth) / viewHeight, 0.1, 150.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const GLfloat modelAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat position[] = {-20.0f, 650.0f, -130.0f, 1.0f};
-    const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat diffuse[] = {1.5f, 1.5f, 1.5f, 1.0f};
-    const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_COLOR_MATERIAL);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    SetFixedRenderingState();
 }
 
 GLuint MakeTexture(int width, int height, const unsigned char* rgb, bool nearest)

@@ -14,6 +14,7 @@
 
 #include "app/scene_window.h"
 #include "platform/common/glyph_outlines.h"
+#include "scene/render_state.h"
 #include "scene/verse.h"
 
 // The tool has no window: a stand-in device context that remembers its font.
@@ -40,24 +41,6 @@ bool PlatformUseFontOutlines(DcHandle, unsigned first, unsigned count, unsigned 
 namespace {
 
 const int width = 800, height = 600;
-
-void SetSceneLight() {
-    const GLfloat modelAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat position[] = {-20.0f, 650.0f, -130.0f, 1.0f};
-    const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat diffuse[] = {1.5f, 1.5f, 1.5f, 1.0f};
-    const GLfloat specular[] = {0.8f, 0.8f, 0.8f, 1.0f};
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_COLOR_MATERIAL);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-}
 
 bool WritePpm(const char* path, const std::vector<unsigned char>& rgba) {
     FILE* file = std::fopen(path, "wb");
@@ -92,7 +75,7 @@ int main(int argc, char** argv) {
 
     BuildVerseFont();
     std::printf("face: %s\n", FontFamilyName(selectedFont));
-    SetSceneLight();
+    SetFixedRenderingState();
     glClearColor(0.05f, 0.08f, 0.2f, 1.0f);
     glDepthFunc(notEqual ? GL_NOTEQUAL : GL_LESS);
     for (int frame = 0; frame < frames; ++frame) {
