@@ -510,6 +510,31 @@ void PutWallPair(std::vector<float>* out, float x, float y, float backZ, const f
                              x, y, backZ, normal[0], normal[1], 0.0f});
 }
 
+// The union of the contours under the fill rule, as simple outlines
+// (counter-clockwise) and holes (clockwise) without any of area 0; false when
+// Clipper fails or the coordinates are beyond its range (no ink rather than a
+// wrong solid).
+bool UniteContours(const ClipperLib::Paths& paths, bool evenOdd, ClipperLib::Paths* resolved) {
+    resolved->clear();
+    ClipperLib::PolyFillType fill = evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+    try {
+        ClipperLib::Clipper clipper;
+        // No outline touching itself or another one: each wall edge then has
+        // exactly one cap edge and the tessellator needs no new points.
+        clipper.StrictlySimple(true);
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        if (!clipper.Execute(ClipperLib::ctUnion, *resolved, fill, fill)) return false;
+    } catch (const ClipperLib::clipperException&) {
+        return false;
+    }
+    resolved->erase(std::remove_if(resolved->begin(), resolved->end(),
+                                   [](const ClipperLib::Path& path) {
+                                       return path.size() < 3 || ClipperLib::Area(path) == 0;
+                                   }),
+                    resolved->end());
+    return true;
+}
+
 }  // namespace
 
 GLUtesselator* NewCapTessellator() {
@@ -550,41 +575,15 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
     if (paths.empty()) return;
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
     ClipperLib::Paths resolved;
-    if (ResolveApartContours(paths, evenOdd, &resolved)) {
-        // No crossings, so no new corners and no touching points.
-        for (const ClipperLib::Path& path : resolved) {
-            shape->contours.emplace_back();
-            shape->crossings.emplace_back(path.size());
-            std::vector<float>& out = shape->contours.back();
-            out.reserve(2 * path.size());
-            for (const IntPoint& p : path) {
-                out.push_back(static_cast<float>(p.X / clipperUnitsPerEm));
-                out.push_back(static_cast<float>(p.Y / clipperUnitsPerEm));
-            }
-        }
-        if (!shape->contours.empty()) AddCaps(tess, shape);
-        return;
+    // Apart contours have no crossings, so no new corners and no touching points.
+    const bool apart = ResolveApartContours(paths, evenOdd, &resolved);
+    if (!apart && !UniteContours(paths, evenOdd, &resolved)) return;
+    std::vector<FontCorner> corners;
+    std::vector<std::vector<unsigned char>> moved;
+    if (!apart) {
+        corners = CollectFontCorners(paths);
+        moved = SeparateTouchingPoints(&resolved);
     }
-    resolved.clear();
-    ClipperLib::PolyFillType fill = evenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
-    try {
-        ClipperLib::Clipper clipper;
-        // No outline touching itself or another one: each wall edge then has
-        // exactly one cap edge and the tessellator needs no new points.
-        clipper.StrictlySimple(true);
-        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        if (!clipper.Execute(ClipperLib::ctUnion, resolved, fill, fill)) return;
-    } catch (const ClipperLib::clipperException&) {
-        return;   // coordinates beyond Clipper's range: no ink rather than a wrong solid
-    }
-
-    resolved.erase(std::remove_if(resolved.begin(), resolved.end(),
-                                  [](const ClipperLib::Path& path) {
-                                      return path.size() < 3 || ClipperLib::Area(path) == 0;
-                                  }),
-                   resolved.end());
-    std::vector<FontCorner> corners = CollectFontCorners(paths);
-    std::vector<std::vector<unsigned char>> moved = SeparateTouchingPoints(&resolved);
     for (size_t p = 0; p < resolved.size(); ++p) {
         const ClipperLib::Path& path = resolved[p];
         size_t n = path.size();
@@ -596,8 +595,8 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
             out.push_back(static_cast<float>(path[i].X / clipperUnitsPerEm));
             out.push_back(static_cast<float>(path[i].Y / clipperUnitsPerEm));
             shape->crossings.back()[i] =
-                moved[p][i] ||
-                IsCrossingCorner(corners, path[(i + n - 1) % n], path[i], path[(i + 1) % n]);
+                !apart && (moved[p][i] || IsCrossingCorner(corners, path[(i + n - 1) % n], path[i],
+                                                           path[(i + 1) % n]));
         }
     }
     if (!shape->contours.empty()) AddCaps(tess, shape);
