@@ -137,12 +137,13 @@ Shot() {
 # the whole cycle rather than at one instant, which two programs running at
 # their own frame rates never share.
 AveragedShot() {
-    local id=$1 out=$2 i
-    for i in $(seq 10 25); do
-        Shot "$id" "$workDir/series$i.png" || return 1
+    local id=$1 out=$2 i shots=()
+    for i in $(seq 16); do
+        shots+=("$workDir/series$i.png")
+        Shot "$id" "${shots[-1]}" || return 1
         sleep 0.5
     done
-    convert "$workDir"/series[12][0-9].png -evaluate-sequence mean "$out"
+    convert "${shots[@]}" -evaluate-sequence mean "$out"
 }
 
 Viewable() {
