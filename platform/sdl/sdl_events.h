@@ -18,7 +18,7 @@ enum class EventTarget {
 
 // How the message's wParam and lParam are made from the event.
 enum class EventParams {
-    Empty,  // wParam and lParam 0 (not "None": X11 defines that as a macro)
+    Empty,        // wParam and lParam 0 (not "None": X11 defines that as a macro)
     KeyPressed,   // wParam: the virtual key; lParam: one press
     KeyReleased,  // wParam: the virtual key; lParam: a release
     Minimised,    // wParam: inactive, minimised
