@@ -15,7 +15,10 @@
 # Prints one table of wall-clock figures: median, range and the ratio to the
 # floor's first frame (memory and frame rate: to the floor's own figure); and
 # one of the same stages in processor time, which other work on the machine
-# inflates less. Figures only; nothing here passes or fails on a time.
+# inflates less. Figures only; nothing here passes or fails on a time. The
+# arithmetic (figures from the stage logs, medians, ranges, ratios, the
+# tables) is tools/bench_stats, which has unit tests; this script runs the
+# programs and hands it their logs.
 #
 # usage: scripts/bench.sh   (BENCH_RUNS=N: more runs; BENCH_KEEP=1: keep the
 #                            logs; BENCH_NICE=-10: run ahead of other work;
@@ -34,9 +37,10 @@ niceness=${BENCH_NICE:-0}
 if [ -z "${BENCH_FROM:-}" ]; then
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-bench -j"$(nproc)" --target solvinter bench_floor >/dev/null
+cmake --build build-bench -j"$(nproc)" --target solvinter bench_floor bench_stats >/dev/null
 program=$root/build-bench/solvinter
 floor=$root/build-bench/tools/bench_floor/bench_floor
+stats=$root/build-bench/tools/bench_stats/bench_stats
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-bench.XXXXXX")
 xvfbPid=""
@@ -237,6 +241,10 @@ done
 else
     work=$BENCH_FROM
     runs=$(ls "$work"/program.*.log.bench | wc -l)
+    # Only the analysis tool is needed: built where a run would build it.
+    cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build-bench -j"$(nproc)" --target bench_stats >/dev/null
+    stats=$root/build-bench/tools/bench_stats/bench_stats
     loadBefore="(not recorded)"
     trap - EXIT
 fi
@@ -245,142 +253,12 @@ fi
 # Figures: one line "who figure wall cpu" per figure and run (milliseconds;
 # memory in MB and frames per second in the wall column), then the tables.
 
-Figures() {
-    local log=$1 who=$2
-    cat "$log" "$log.bench" | awk -v who="$who" '
-        {
-            wall = $1; cpu = $2
-            stage = $3; for (i = 4; i <= NF; i++) stage = stage " " $i
-        }
-        function mark(name) { if (!((name) in w)) { w[name] = wall; c[name] = cpu } }
-        stage == "exec" || stage == "main" || stage == "question" || stage == "answer" ||
-            stage == "context" || stage ~ /^bar / { mark(stage) }
-        stage == "context" { contexts++; mark("context" contexts) }
-        stage == "bar 0" { bars++; mark("bar0." bars) }
-        stage == "setup" { setups++; mark("setup" setups) }
-        stage == "enter" { enters++; mark("enter" enters); waiting = 1 }
-        stage == "closed" { mark("closed" enters) }
-        stage == "frame" {
-            frames[++frameCount] = wall
-            mark("frame")
-            if (setups == 1) mark("scene")
-            if (waiting && setups == enters + 1) { mark("back" enters); waiting = 0 }
-        }
-        stage ~ /^rss / { split(stage, part, " "); rss = part[2]; rssAt = wall }
-        function out(name, a, b) {
-            printf "%s %s %.1f %.1f\n", who, name, (w[b] - w[a]) / 1000, (c[b] - c[a]) / 1000
-        }
-        END {
-            if ("question" in w) {
-                printf "%s exec.first %.1f %.1f\n", who,
-                    (w["question"] - w["exec"] + w["scene"] - w["answer"]) / 1000,
-                    (c["question"] - c["exec"] + c["scene"] - c["answer"]) / 1000
-                out("exec.main", "exec", "question")
-                out("answer.context", "answer", "context")
-                out("context.bar0", "context", "bar 0")
-                out("bar0.bar3", "bar 0", "bar 0.3")
-                out("bar3.bar7", "bar 0.3", "bar 0.7")
-                out("bar7.bar10", "bar 0.7", "bar 1")
-                out("bar10.setup", "bar 1", "setup1")
-                out("setup.frame", "setup1", "scene")
-                out("answer.frame", "answer", "scene")
-                out("enter.full", "enter1", "back1")
-                out("enter.full.close", "enter1", "closed1")
-                out("enter.full.show", "context2", "bar0.2")
-                out("enter.window", "enter2", "back2")
-                out("enter.window.close", "enter2", "closed2")
-                out("enter.window.show", "context3", "bar0.3")
-            } else {
-                out("exec.first", "exec", "frame")
-                out("exec.main", "exec", "main")
-                out("answer.context", "main", "context")
-                out("context.bar0", "context", "frame")
-            }
-            printf "%s rss %.1f 0\n", who, rss / 1024
-            n = 0
-            for (i = 1; i <= frameCount; i++) if (frames[i] > rssAt - 3e6 && frames[i] <= rssAt) n++
-            printf "%s fps %.1f 0\n", who, n / 3
-        }'
-}
-
 for run in $(seq "$runs"); do
-    Figures "$work/floor.$run.log" floor
-    Figures "$work/program.$run.log" program
+    "$stats" figures floor "$work/floor.$run.log" "$work/floor.$run.log.bench"
+    "$stats" figures program "$work/program.$run.log" "$work/program.$run.log.bench"
 done >"$work/figures"
 [ "${BENCH_KEEP:-0}" = 1 ] && cp "$work/figures" "$work/figures.txt"
 
-# column 3: wall clock, 4: processor time
-Table() {
-    local column=$1 title=$2
-    awk -v column="$column" -v runs="$runs" -v title="$title" '
-    function median(list, count,   sorted, i, j, v) {
-        for (i = 1; i <= count; i++) sorted[i] = list[i]
-        for (i = 2; i <= count; i++) {
-            v = sorted[i]
-            for (j = i - 1; j >= 1 && sorted[j] > v; j--) sorted[j + 1] = sorted[j]
-            sorted[j + 1] = v
-        }
-        if (count % 2) return sorted[(count + 1) / 2]
-        return (sorted[count / 2] + sorted[count / 2 + 1]) / 2
-    }
-    {
-        key = $1 SUBSEP $2
-        count[key]++
-        value[key, count[key]] = $column
-    }
-    function stats(who, name,   n, i, list, lo, hi) {
-        n = count[who, name]
-        if (!n) return ""
-        for (i = 1; i <= n; i++) list[i] = value[who, name, i]
-        lo = hi = list[1]
-        for (i = 2; i <= n; i++) { if (list[i] < lo) lo = list[i]; if (list[i] > hi) hi = list[i] }
-        med[who, name] = median(list, n)
-        return sprintf("%7.1f (%6.1f-%-6.1f)", med[who, name], lo, hi)
-    }
-    function line(label, f, p, ratio, target) {
-        printf "%-44s %-24s %-24s %-10s %s\n", label, f, p, ratio, target
-    }
-    function row(label, name, target,   f, p, ratio) {
-        f = stats("floor", name)
-        p = stats("program", name)
-        ratio = ""
-        if (p != "" && floorFirst > 0) ratio = sprintf("%5.2f x", med["program", name] / floorFirst)
-        line(label, f, p, ratio, target)
-    }
-    END {
-        stats("floor", "exec.first")
-        floorFirst = med["floor", "exec.first"]
-        print title
-        line("figure, ms", "floor", "solvinter", "ratio", "target")
-        row("exec to first frame", "exec.first")
-        row("  exec to main", "exec.main")
-        row("  main (answer) to context current", "answer.context")
-        row("  context to loading bar 0 (floor: frame)", "context.bar0")
-        row("  bar 0 to 0.3: verse font", "bar0.bar3")
-        row("  bar 0.3 to 0.7: pictures", "bar3.bar7")
-        row("  bar 0.7 to 1: snow, year model", "bar7.bar10")
-        row("  bar 1 to set up: sound, music, GL state", "bar10.setup")
-        row("  set up to first scene frame", "setup.frame")
-        row("answer to first scene frame", "answer.frame", column == 3 ? "<= 2.5 x" : "")
-        row("Enter to first scene frame, window to full", "enter.full", column == 3 ? "<= 2.5 x" : "")
-        row("  of it, Enter to window closed", "enter.full.close")
-        row("  of it, context to loading bar 0 (show)", "enter.full.show")
-        row("Enter to first scene frame, full to window", "enter.window", column == 3 ? "<= 2.5 x" : "")
-        row("  of it, Enter to window closed", "enter.window.close")
-        row("  of it, context to loading bar 0 (show)", "enter.window.show")
-        if (column == 3) {
-            f = stats("floor", "rss"); p = stats("program", "rss")
-            line("resident memory after 10 s, MB", f, p,
-                 sprintf("%+.1f MB", med["program", "rss"] - med["floor", "rss"]), "<= +40 MB")
-            f = stats("floor", "fps"); p = stats("program", "fps")
-            line("frames per second, the 3 s before", f, p,
-                 sprintf("%5.3f x", med["program", "fps"] / med["floor", "fps"]), "")
-        }
-        printf "\n"
-    }' "$work/figures"
-}
-
-Table 3 "Wall clock: median (range) of $runs runs; ratio to the floor's first frame, memory and frames to the floor's own"
-Table 4 "Processor time of the process (all its threads, not the X server): median (range); ratio to the floor's"
+"$stats" tables "$runs" "$work/figures"
 echo "Solvinter's exec to first frame leaves out the time the \"Fullscreen?\" question was open."
 echo "Load average (1, 5, 15 min) before: $loadBefore; after: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) processors."

@@ -21,6 +21,7 @@
 #include "platform/common/glyph_outlines.h"
 #include "platform/common/picture_bitmap.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
 
 struct PlatformInstance {
@@ -126,96 +127,22 @@ bool StartVideo() {
     return true;
 }
 
-unsigned VirtualKey(const SDL_Keysym& key) {
-    SDL_Keycode code = key.sym;
-    if (code >= SDLK_a && code <= SDLK_z) return 'A' + (code - SDLK_a);
-    if (code >= SDLK_0 && code <= SDLK_9) return '0' + (code - SDLK_0);
-    if (code >= SDLK_F1 && code <= SDLK_F12) return KeyF1 + (code - SDLK_F1);
-    switch (code) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyEnter;
-    case SDLK_ESCAPE: return KeyEscape;
-    case SDLK_BACKSPACE: return KeyBackspace;
-    case SDLK_TAB: return KeyTab;
-    case SDLK_SPACE: return KeySpace;
-    case SDLK_LEFT: return KeyLeft;
-    case SDLK_UP: return KeyUp;
-    case SDLK_RIGHT: return KeyRight;
-    case SDLK_DOWN: return KeyDown;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return KeyShift;
-    case SDLK_LCTRL: case SDLK_RCTRL: return KeyControl;
-    case SDLK_LALT: case SDLK_RALT: return KeyAlt;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    default: break;
-    }
-    SDL_Scancode scan = key.scancode;
-    // Letters of other keyboard layouts keep their key's Latin code.
-    if (scan >= SDL_SCANCODE_A && scan <= SDL_SCANCODE_Z) return 'A' + (scan - SDL_SCANCODE_A);
-    if (scan >= SDL_SCANCODE_KP_1 && scan <= SDL_SCANCODE_KP_9) return 97 + (scan - SDL_SCANCODE_KP_1);
-    if (scan == SDL_SCANCODE_KP_0) return 96;
-    return 0;
-}
-
-// Translates one SDL event; false when it means nothing to the program.
+// Translates one SDL event through the tables of sdl_events.h; false when it
+// means nothing to the program or names no window of ours.
 bool Translate(const SDL_Event& event, WindowMessage* message) {
-    switch (event.type) {
-    case SDL_QUIT: {
-        PlatformWindow* window = NewestWindow();
-        if (!window) return false;
-        *message = {window, MessageClose, 0, 0};
-        return true;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        PlatformWindow* window = FindWindow(event.key.windowID);
-        if (!window) window = NewestWindow();
-        unsigned key = VirtualKey(event.key.keysym);
-        if (!window || key == 0) return false;
-        bool down = event.type == SDL_KEYDOWN;
-        // Alt combinations and F10 are the system's keys.
-        bool system = (event.key.keysym.mod & KMOD_ALT) || key == KeyAlt || key == KeyF10;
-        unsigned code = system ? (down ? MessageSysKeyDown : MessageSysKeyUp)
-                               : (down ? MessageKeyDown : MessageKeyUp);
-        *message = {window, code, key, down ? 1 : static_cast<intptr_t>(0xC0000001)};
-        return true;
-    }
-    case SDL_WINDOWEVENT: {
-        PlatformWindow* window = FindWindow(event.window.windowID);
-        if (!window) return false;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-            *message = {window, MessageActivate, static_cast<uintptr_t>(1) << 16, 0};
-            return true;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_FOCUS_GAINED: {
-            bool minimised = SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED;
-            *message = {window, MessageActivate, (minimised ? (1u << 16) : 0u) | 1u, 0};
-            return true;
-        }
-        case SDL_WINDOWEVENT_FOCUS_LOST: {
-            bool minimised = SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED;
-            *message = {window, MessageActivate, minimised ? (1u << 16) : 0u, 0};
-            return true;
-        }
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            *message = {window, MessageSize, 0,
-                        (static_cast<intptr_t>(event.window.data2 & 0xFFFF) << 16) |
-                            (event.window.data1 & 0xFFFF)};
-            return true;
-        case SDL_WINDOWEVENT_CLOSE:
-            *message = {window, MessageClose, 0, 0};
-            return true;
-        default:
-            return false;
-        }
-    }
-    default:
-        return false;
-    }
+    if (!SdlEventRow(event)) return false;
+    Uint32 id = SdlEventWindowId(event);
+    PlatformWindow* named = id ? FindWindow(id) : nullptr;
+    bool minimised = named && (SDL_GetWindowFlags(named->sdl) & SDL_WINDOW_MINIMIZED);
+    TranslatedEvent translated;
+    if (!TranslateSdlEvent(event, minimised, &translated)) return false;
+    PlatformWindow* window = named;
+    if (translated.target == EventTarget::NewestWindow ||
+        (translated.target == EventTarget::KeyWindow && !window))
+        window = NewestWindow();
+    if (!window) return false;
+    *message = {window, translated.message, translated.wParam, translated.lParam};
+    return true;
 }
 
 // SDL's X11 backend, asked to switch a window that is on the screen into or
