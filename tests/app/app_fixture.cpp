@@ -5,7 +5,7 @@
 
 #include "app/program.h"
 #include "core/program_state.h"
-#include "platform/common/sound_control.h"
+#include "platform/shared/sound_control.h"
 #include "scene/scene_window.h"
 #include "scene/snowfall.h"
 

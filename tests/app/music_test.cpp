@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "assets/music.h"
-#include "platform/common/sound_control.h"
+#include "platform/shared/sound_control.h"
 #include "scene/scene_window.h"
 #include "scene/startup.h"
 #include "tests/app/app_fixture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/program_state.h"
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 #include "scene/verse.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 #include "scene/render_state.h"
 #include "scene/verse.h"
 
