@@ -6,9 +6,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "core/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
+#include "core/stage_log.h"
 #include "scene/startup.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"

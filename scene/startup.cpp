@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/program_state.h"
-#include "core/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
+#include "core/program_state.h"
+#include "core/stage_log.h"
 #include "scene/render_state.h"
 #include "scene/snowfall.h"
 #include "scene/verse.h"
