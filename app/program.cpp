@@ -6,17 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/scene_window.h"
-#include "app/stage_log.h"
+#include "core/program_state.h"
+#include "core/stage_log.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/startup.h"
-
-unsigned char keyDown[256];
-unsigned char windowActive = 1;
-unsigned char showFps = 0;
-int fpsFrameCount = 0;
-uint32_t fpsBaseTick = 0;
-bool fpsBaseTaken = false;
 
 const char programTitle[] = "Solvinter!";
 
@@ -57,32 +51,6 @@ void FormatFpsReadout(uint32_t elapsedMs, char (&buffer)[20]) {
         rate = static_cast<float>(exact);
     }
     std::snprintf(buffer, sizeof buffer, "FPS: %7.2f", rate);
-}
-
-intptr_t SceneWindowProc(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    switch (message) {
-    case MessageActivate:
-        windowActive = ((wParam >> 16) & 0xFFFF) == 0 ? 1 : 0;
-        return 0;
-    case MessageSysCommand:
-        if (wParam == SysCommandScreenSave || wParam == SysCommandMonitorPower) return 0;
-        break;
-    case MessageClose:
-        PlatformPostQuitMessage(0);
-        return 0;
-    case MessageKeyDown:
-        if (wParam < 256) keyDown[wParam] = 1;  // no key of the keyboard has a higher code
-        return 0;
-    case MessageKeyUp:
-        if (wParam < 256) keyDown[wParam] = 0;
-        return 0;
-    case MessageSize:
-        ResizeView(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
-        return 0;
-    default:
-        break;
-    }
-    return PlatformDefWindowProc(window, message, wParam, lParam);
 }
 
 int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {

@@ -12,9 +12,6 @@
 
 #include "platform/platform.h"
 
-unsigned snowTexture = 0;
-unsigned backdropTexture = 0;
-
 namespace {
 
 // Room for 259 characters and the terminator.

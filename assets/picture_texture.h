@@ -2,8 +2,7 @@
 // background, read from the data folder under the current directory.
 #pragma once
 
-extern unsigned snowTexture;
-extern unsigned backdropTexture;
+#include "core/program_state.h"
 
 // On success the new texture is bound and its name is in *texture; on
 // failure *texture is untouched and nothing stays allocated.

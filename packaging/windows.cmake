@@ -7,8 +7,7 @@
 #
 # Included from the top of the root CMakeLists.txt in every build and does
 # nothing outside Windows. The program's target is made later (in
-# platform/win32), so the steps that need it are deferred to the end of the
-# root folder's processing, which CMake runs even after a return().
+# platform/win32), so the root calls AddWindowsProgramToPackage once it exists.
 if(NOT WIN32)
   return()
 endif()
@@ -37,7 +36,6 @@ function(AddWindowsProgramToPackage)
   target_sources(solvinter PRIVATE ${windowsPackagingBinaryDir}/solvinter.rc)
   install(TARGETS solvinter RUNTIME DESTINATION .)
 endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL AddWindowsProgramToPackage)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME win64)

@@ -12,11 +12,6 @@
 #include "scene/verse.h"
 #include "scene/year_model.h"
 
-float sceneClock = 0.0f;
-float swingX = 0.0f;
-float swingY = 0.0f;
-float swingZ = 0.0f;
-
 namespace {
 
 const double fullTurn = 2.0 * 3.14159265358979323846;

@@ -2,10 +2,7 @@
 // and the snow, then one fixed step of the animation.
 #pragma once
 
-extern float sceneClock;
-extern float swingX;
-extern float swingY;
-extern float swingZ;
+#include "core/program_state.h"
 
 bool RenderFrame();
 void DrawBackdrop();

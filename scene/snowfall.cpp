@@ -12,7 +12,6 @@
 Flake snowFlakes[snowFlakeCount];
 const float snowStep = -0.1f;
 const float snowHalfHeight = 40.0f;
-float swayPhase = -65535.0f;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // sway sideways by a sine of one shared, slowly growing phase.
 #pragma once
 
+#include "core/program_state.h"
+
 struct Flake {
     float x, y, z;
 };
@@ -10,7 +12,6 @@ const int snowFlakeCount = 512;
 extern Flake snowFlakes[snowFlakeCount];
 extern const float snowStep;
 extern const float snowHalfHeight;
-extern float swayPhase;
 
 void SeedSnowfall();
 void AdvanceSnowfall();

@@ -8,18 +8,14 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/scene_window.h"
-#include "app/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
+#include "core/program_state.h"
+#include "core/stage_log.h"
 #include "scene/render_state.h"
 #include "scene/snowfall.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
-
-const int screenWidth = 800;
-const int screenHeight = 600;
-unsigned char soundStarted = 0;
 
 int LoadingBarFillRight(float fraction) {
     return static_cast<int>(95.0 + 610.0 * static_cast<double>(fraction));

@@ -2,9 +2,7 @@
 // loading bar, then fixes the rendering state and the light.
 #pragma once
 
-extern const int screenWidth;
-extern const int screenHeight;
-extern unsigned char soundStarted;
+#include "core/program_state.h"
 
 bool SetupScene();
 void DrawLoadingBar(float fraction);

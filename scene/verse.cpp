@@ -8,13 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/scene_window.h"
+#include "core/program_state.h"
 
-unsigned fontListBase = 0;
 FontHandle previousFont = nullptr;
 GlyphMetricsFloat glyphMetrics[256];
-float versePhaseA = 0.0f;
-float versePhaseB = 0.0f;
 FontHandle verseFont = nullptr;
 
 namespace {

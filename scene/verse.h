@@ -2,13 +2,11 @@
 // extruded outline letters, each line drifting on its own sine path.
 #pragma once
 
+#include "core/program_state.h"
 #include "platform/platform.h"
 
-extern unsigned fontListBase;
 extern FontHandle previousFont;
 extern GlyphMetricsFloat glyphMetrics[256];
-extern float versePhaseA;
-extern float versePhaseB;
 extern const char* const verseLines[8];   // Windows-1251 bytes
 extern const char signatureLine[];
 

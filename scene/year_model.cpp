@@ -8,8 +8,6 @@
 #include "assets/picture_texture.h"
 #include "scene/year_mesh.h"
 
-unsigned yearModelList = 0;
-
 void DrawYearModel() {
     glBindTexture(GL_TEXTURE_2D, backdropTexture);
     glTexGenf(GL_S, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));

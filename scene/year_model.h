@@ -2,7 +2,7 @@
 // draws it sphere-mapped with the background picture.
 #pragma once
 
-extern unsigned yearModelList;
+#include "core/program_state.h"
 
 void DrawYearModel();
 void CompileYearModel();

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/common/glyph_outlines.h"
-#include "platform/common/picture_bitmap.h"
+#include "platform/linux/glyph_outlines.h"
+#include "platform/shared/picture_bitmap.h"
 
 struct PlatformInstance {
     int unused;

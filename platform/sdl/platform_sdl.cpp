@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/glyph_outlines.h"
-#include "platform/common/picture_bitmap.h"
+#include "platform/linux/glyph_outlines.h"
+#include "platform/shared/picture_bitmap.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"

@@ -25,7 +25,7 @@
 //   data files            | CreateFileA, GetFileType, GetFileSizeEx, ReadFile
 //                         | (win32_files.cpp)
 //   sound output          | waveOut at the mixing rate, 16-bit stereo
-//                         | (sound_device_win32.cpp, under platform/common's layer)
+//                         | (sound_device_win32.cpp, under platform/shared's layer)
 #pragma once
 
 // Called once by WinMain before the program starts: makes COM usable on the

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/common/sound_device.h"
+#include "platform/shared/sound_device.h"
 
 namespace {
 

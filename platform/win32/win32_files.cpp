@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/common/data_files.h"
+#include "platform/shared/data_files.h"
 
 std::string LocalDataName(const char* programName) {
     // The program's names are already in this system's form.

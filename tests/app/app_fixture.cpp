@@ -1,45 +1,20 @@
 // The shared fixture of the app tests.
 #include "tests/app/app_fixture.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
 
 #include "app/program.h"
-#include "app/scene_window.h"
-#include "assets/picture_texture.h"
-#include "platform/common/sound_control.h"
-#include "scene/frame.h"
+#include "core/program_state.h"
+#include "platform/shared/sound_control.h"
+#include "scene/scene_window.h"
 #include "scene/snowfall.h"
-#include "scene/startup.h"
-#include "scene/verse.h"
-#include "scene/year_model.h"
 
 void ResetProgramState() {
     if (sceneRc) CloseSceneWindow();
     PlatformSoundClose();
     HeadlessReset();
     SetSoundVersionForTests(3.73f);
-    std::memset(keyDown, 0, sizeof keyDown);
-    windowActive = 1;
-    showFps = 0;
-    fpsFrameCount = 0;
-    fpsBaseTick = 0;
-    fpsBaseTaken = false;
-    fullscreenMode = 1;
-    sceneWnd = nullptr;
-    sceneDc = nullptr;
-    sceneRc = nullptr;
-    soundStarted = 0;
-    snowTexture = 0;
-    backdropTexture = 0;
-    yearModelList = 0;
-    fontListBase = 0;
-    sceneClock = 0.0f;
-    swingX = swingY = swingZ = 0.0f;
-    swayPhase = -65535.0f;
-    versePhaseA = 0.0f;
-    versePhaseB = 0.0f;
+    ResetProgramWideState();
     std::memset(snowFlakes, 0, sizeof snowFlakes);
 }
 

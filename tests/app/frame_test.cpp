@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/scene_window.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/snowfall.h"
 #include "scene/year_model.h"
 #include "tests/app/app_fixture.h"

@@ -2,7 +2,7 @@
 // nothing of one bar left in the next.
 #include <vector>
 
-#include "app/scene_window.h"
+#include "scene/scene_window.h"
 #include "scene/startup.h"
 #include "tests/app/app_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/common/sound_control.h"
+#include "platform/shared/sound_control.h"
 #include "tests/app/app_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/scene_window.h"
 #include "assets/music.h"
-#include "platform/common/sound_control.h"
+#include "platform/shared/sound_control.h"
+#include "scene/scene_window.h"
 #include "scene/startup.h"
 #include "tests/app/app_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_window.h"
 #include "assets/picture_texture.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "tests/app/app_fixture.h"
 
 namespace {

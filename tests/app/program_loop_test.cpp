@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/program.h"
-#include "app/scene_window.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/snowfall.h"
 #include "scene/verse.h"
 #include "tests/app/app_fixture.h"

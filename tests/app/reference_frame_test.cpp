@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/scene_window.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/snowfall.h"
 #include "tests/app/app_fixture.h"
 

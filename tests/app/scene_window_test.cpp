@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "app/program.h"
-#include "app/scene_window.h"
+#include "scene/scene_window.h"
 #include "tests/app/app_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/program.h"
-#include "app/scene_window.h"
 #include "assets/picture_texture.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
 #include "tests/app/app_fixture.h"

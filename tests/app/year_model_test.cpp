@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "app/scene_window.h"
 #include "assets/picture_texture.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/snowfall.h"
 #include "scene/year_mesh.h"
 #include "scene/year_model.h"

@@ -1,6 +1,6 @@
 // An audio device for the fuzzer: it opens always, has no thread, and plays
 // only when the fuzzer pulls frames from it.
-#include "platform/common/sound_device.h"
+#include "platform/shared/sound_device.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/picture_bitmap.h"
+#include "platform/shared/picture_bitmap.h"
 #include "platform/platform.h"
 
 namespace {

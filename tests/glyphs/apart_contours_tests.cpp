@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/apart_contours.h"
+#include "platform/linux/apart_contours.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 #include "tools/check_glyphs/glyph_checks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the JPEG picture service (load, size, draw into a bottom-up BGRX
 // bitmap, release) and of the two pictures the scene ships with. Fixture
 // JPEGs are encoded here with TurboJPEG into a temporary folder.
-#include "platform/common/picture_bitmap.h"
+#include "platform/shared/picture_bitmap.h"
 #include "platform/platform.h"
 #include "tests/picture/allocation_watch.h"
 

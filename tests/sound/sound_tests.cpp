@@ -1,9 +1,9 @@
-// Tests of the sound layer (platform/common/sound_mixer.cpp and
+// Tests of the sound layer (platform/shared/sound_mixer.cpp and
 // music_stream.cpp). Output goes through SDL's disk audio driver, which
 // writes every mixed frame to a file, so what the layer played can be
 // compared frame by frame with a reference decode of the same Ogg file by
 // libvorbisfile.
-#include "platform/common/sound_control.h"
+#include "platform/shared/sound_control.h"
 #include "platform/platform.h"
 #include "vorbis_writer.h"
 

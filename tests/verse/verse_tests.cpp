@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_window.h"
-#include "platform/common/glyph_outlines.h"
+#include "core/program_state.h"
+#include "platform/linux/glyph_outlines.h"
 #include "scene/verse.h"
 
 namespace {
 int dcObject;
 FontHandle selectedFont = nullptr;
-}  // namespace
 
-DcHandle sceneDc = reinterpret_cast<DcHandle>(&dcObject);
+// The window's device context as the verse sees it: any handle but none.
+struct SceneDcStandIn {
+    SceneDcStandIn() { sceneDc = reinterpret_cast<DcHandle>(&dcObject); }
+} sceneDcStandIn;
+}  // namespace
 
 FontHandle PlatformSelectFont(DcHandle dc, FontHandle font) {
     EXPECT_EQ(dc, sceneDc);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/data_files.h"
-#include "platform/common/sound_device.h"
+#include "platform/shared/data_files.h"
+#include "platform/shared/sound_device.h"
 #include "platform/platform.h"
 #include "platform/win32/platform_win32.h"
 

@@ -14,7 +14,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 
 // Weak, so that before_after.sh can build this benchmark against a revision
 // that keeps no geometry; there every build is a first one anyway.

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/scene_window.h"
 #include "assets/picture_texture.h"
 #include "platform/headless/headless.h"
+#include "scene/scene_window.h"
 
 namespace {
 

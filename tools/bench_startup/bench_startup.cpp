@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/scene_window.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
 #include "platform/headless/headless.h"
 #include "scene/frame.h"
+#include "scene/scene_window.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 
 struct MeshCheck {
     size_t triangles = 0;

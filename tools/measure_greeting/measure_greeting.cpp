@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 #include "scene/render_state.h"
 #include "scene/verse.h"
 #include "scene/year_mesh.h"

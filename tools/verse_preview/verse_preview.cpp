@@ -12,18 +12,15 @@
 #include <cstring>
 #include <vector>
 
-#include "app/scene_window.h"
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 #include "scene/render_state.h"
 #include "scene/verse.h"
 
-// The tool has no window: a stand-in device context that remembers its font.
+// The tool has no window: the font calls on its device context (none) only
+// remember the selected font.
 namespace {
-int dcObject;
 FontHandle selectedFont = nullptr;
 }  // namespace
-
-DcHandle sceneDc = reinterpret_cast<DcHandle>(&dcObject);
 
 FontHandle PlatformSelectFont(DcHandle, FontHandle font) {
     FontHandle previous = selectedFont;

@@ -1,24 +1,17 @@
 // The scene window and its GL context. Opening builds them step by step and
 // hands over to the scene start-up; closing releases whatever exists, in a
 // fixed order, reporting each failed release and carrying on.
-#include "app/scene_window.h"
+#include "scene/scene_window.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/program.h"
-#include "app/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
+#include "core/stage_log.h"
 #include "scene/startup.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
-
-WindowHandle sceneWnd = nullptr;
-DcHandle sceneDc = nullptr;
-GlContextHandle sceneRc = nullptr;
-InstanceHandle appInstance = nullptr;
-unsigned char fullscreenMode = 1;
 
 namespace {
 

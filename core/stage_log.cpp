@@ -3,7 +3,7 @@
 // The wall clock is used, not a monotonic one, because the benchmark script
 // stamps the moment it starts the program with the shell's own wall-clock
 // reading ($EPOCHREALTIME); both must be on one time line.
-#include "app/stage_log.h"
+#include "core/stage_log.h"
 
 #include <chrono>
 #include <cstdio>

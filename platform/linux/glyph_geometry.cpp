@@ -5,9 +5,9 @@
 // resolved outline, so every wall edge is a cap edge and the solid is closed.
 // Contours that neither cross nor touch skip the union: they already are
 // that outline, once oriented by nesting.
-#include "platform/common/glyph_geometry.h"
+#include "platform/linux/glyph_geometry.h"
 
-#include "platform/common/apart_contours.h"
+#include "platform/linux/apart_contours.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -2,9 +2,9 @@
 // straight into bottom-up BGRX pixels (CMYK and YCCK pictures converted to
 // RGB), kept while their file is unchanged, and drawn upright into bottom-up
 // 32-bit bitmaps the way the scene's texture loader expects them.
-#include "platform/common/data_files.h"
-#include "platform/common/picture_bitmap.h"
-#include "platform/common/picture_cache.h"
+#include "platform/shared/data_files.h"
+#include "platform/shared/picture_bitmap.h"
+#include "platform/shared/picture_cache.h"
 #include "platform/platform.h"
 
 #include <sys/stat.h>

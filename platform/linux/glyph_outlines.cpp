@@ -3,7 +3,7 @@
 // font units and resolved into closed solids (glyph_geometry), one display
 // list per code. The geometry of the last face is kept across GL contexts
 // while its file stays the same, so a rebuild only records the lists.
-#include "platform/common/glyph_outlines.h"
+#include "platform/linux/glyph_outlines.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/common/glyph_geometry.h"
+#include "platform/linux/glyph_geometry.h"
 
 struct PlatformFont {
     FT_Library library = nullptr;

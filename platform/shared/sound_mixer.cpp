@@ -9,10 +9,10 @@
 // next start finds the device ready. Reopening an audio device costs a
 // noticeable pause on some systems, and the program closes and starts the
 // layer at every switch between full screen and window.
-#include "platform/common/data_files.h"
-#include "platform/common/music_stream.h"
-#include "platform/common/sound_control.h"
-#include "platform/common/sound_device.h"
+#include "platform/shared/data_files.h"
+#include "platform/shared/music_stream.h"
+#include "platform/shared/sound_control.h"
+#include "platform/shared/sound_device.h"
 #include "platform/platform.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The few decoded pictures kept across reopenings of the scene window, each
 // with the stamp of the file it came from.
-#include "platform/common/picture_cache.h"
+#include "platform/shared/picture_cache.h"
 
 #include <algorithm>
 #include <utility>

@@ -24,7 +24,7 @@
 #include <malloc.h>
 #endif
 
-#include "platform/common/music_decoder_memory.h"
+#include "platform/shared/music_decoder_memory.h"
 
 static const size_t openingBudget = 4u * 1024u * 1024u;
 

@@ -2,9 +2,9 @@
 // one Vorbis packet at a time, linear resampling to the output rate, mono
 // spread to both sides, and a seamless wrap from the last frame of the music
 // to its first.
-#include "platform/common/music_stream.h"
+#include "platform/shared/music_stream.h"
 
-#include "platform/common/music_decoder_memory.h"
+#include "platform/shared/music_decoder_memory.h"
 
 #include <cstring>
 #include <new>

@@ -3,7 +3,7 @@
 // are compared, edge by edge in one pass along x) and decides nesting by
 // point-in-polygon tests. Exact: every test is on the integer grid, in
 // 64-bit arithmetic.
-#include "platform/common/apart_contours.h"
+#include "platform/linux/apart_contours.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/common/data_files.h"
+#include "platform/shared/data_files.h"
 #include "platform/platform.h"
 
 bool PlatformGetCurrentDirectory(char* buffer, size_t size) {

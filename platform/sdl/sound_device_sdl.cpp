@@ -2,7 +2,7 @@
 // opened for 16-bit signed stereo at the layer's rate (SDL converts if the
 // hardware wants something else), pulling from the fill function on SDL's
 // audio thread.
-#include "platform/common/sound_device.h"
+#include "platform/shared/sound_device.h"
 
 #include <SDL.h>
 

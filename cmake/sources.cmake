@@ -1,0 +1,84 @@
+# Every source file of the programs, named one by one, by layer and by
+# platform folder. Each program is declared once from these lists: the
+# program above the seam (programSources) over one backend, as the table at
+# the end says. No build file globs a source folder.
+
+# Above the seam, lowest layer first; a layer includes only the ones before
+# it (tests/layering/check_layers.cmake checks it).
+set(coreSources
+  core/program_state.cpp
+  core/stage_log.cpp)
+set(assetsSources
+  assets/music.cpp
+  assets/picture_texture.cpp)
+set(sceneSources
+  scene/frame.cpp
+  scene/render_state.cpp
+  scene/scene_window.cpp
+  scene/snowfall.cpp
+  scene/startup.cpp
+  scene/verse.cpp
+  scene/verse_text.cpp
+  scene/window_proc.cpp
+  scene/year_mesh_tables.cpp
+  scene/year_model.cpp)
+set(appSources
+  app/program.cpp)
+# main(), for the backends whose system enters there.
+set(entrySources
+  app/main.cpp)
+
+# Platform services every backend links: mixing and streaming the music (with
+# its Vorbis decoder), the kept decoded pictures. Portable C and C++ only.
+set(platformSharedSources
+  platform/shared/music_stream.cpp
+  platform/shared/picture_cache.cpp
+  platform/shared/sound_mixer.cpp
+  platform/shared/stb_vorbis_build.c)
+# Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX files.
+set(platformLinuxSources
+  platform/linux/apart_contours.cpp
+  platform/linux/glyph_geometry.cpp
+  platform/linux/glyph_outlines.cpp
+  platform/linux/picture_jpeg.cpp
+  platform/linux/posix_files.cpp)
+# SDL's audio device, which the headless backend plays through too.
+set(platformSdlSoundSources
+  platform/sdl/sound_device_sdl.cpp)
+
+# The backends, one folder each.
+set(platformSdlSources
+  platform/sdl/platform_sdl.cpp
+  platform/sdl/sdl_events.cpp
+  platform/sdl/stop_signals.cpp)
+set(platformHeadlessSources
+  platform/headless/platform_headless.cpp)
+set(platformWin32Sources
+  platform/win32/platform_win32.cpp
+  platform/win32/sound_device_win32.cpp
+  platform/win32/win32_files.cpp
+  platform/win32/win_main.cpp)
+
+foreach(sourceList coreSources assetsSources sceneSources appSources entrySources
+        platformSharedSources platformLinuxSources platformSdlSoundSources
+        platformSdlSources platformHeadlessSources platformWin32Sources)
+  list(TRANSFORM ${sourceList} PREPEND ${PROJECT_SOURCE_DIR}/)
+endforeach()
+
+# Everything above the seam, the same in every program.
+set(programSources ${coreSources} ${assetsSources} ${sceneSources} ${appSources})
+
+# The services the two Linux backends build on: one library, platform_common.
+set(linuxServiceSources ${platformSharedSources} ${platformLinuxSources} ${platformSdlSoundSources})
+
+# The programs, each the program above the seam (programSources) over one
+# backend. A backend is a folder of platform/ with its list above, and one
+# line in this table naming the services it builds on:
+#   backend    program                          sources
+#   sdl        solvinter (Linux)                platformSdlSources + linuxServiceSources
+#   headless   platform_headless (the tests)    platformHeadlessSources + linuxServiceSources
+#   win32      solvinter.exe (Windows)          platformWin32Sources + platformSharedSources
+# On Linux, platform/CMakeLists.txt makes the backends' libraries (with the
+# services as platform_common) and app/CMakeLists.txt the program above the
+# seam (solvinter_core) and the program; platform/win32/CMakeLists.txt makes
+# the Windows program. Each adds the system libraries its backend needs.

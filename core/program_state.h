@@ -1,0 +1,54 @@
+// The program-wide state that the layers above share: the scene window's
+// handles, the one-byte mode flags, the key state and the frame-rate counters
+// of the loop, the GL names made once per context, and the animation's clock,
+// swing angles and phases. Every start value is in program_state.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// The scene window and its GL context: none while no window exists.
+extern WindowHandle sceneWnd;
+extern DcHandle sceneDc;
+extern GlContextHandle sceneRc;
+extern InstanceHandle appInstance;
+
+// One-byte flags, each 0 or 1.
+extern unsigned char fullscreenMode;
+extern unsigned char windowActive;
+extern unsigned char showFps;
+extern unsigned char soundStarted;  // set once the sound library has started, never cleared
+
+// One flag per virtual-key code, 1 while that key is down.
+extern unsigned char keyDown[256];
+
+// The frame-rate read-out: passes counted toward the next reading, the tick
+// of the previous reading, and whether that tick has been taken yet.
+extern int fpsFrameCount;
+extern uint32_t fpsBaseTick;
+extern bool fpsBaseTaken;
+
+// The size of the first window and the coordinate space of the loading bar.
+extern const int screenWidth;
+extern const int screenHeight;
+
+// GL names, 0 until made in the current context.
+extern unsigned snowTexture;
+extern unsigned backdropTexture;
+extern unsigned fontListBase;  // the first of 256 glyph lists
+extern unsigned yearModelList;
+
+// The animation, advanced by fixed steps per frame and never reset while the
+// program runs.
+extern float sceneClock;
+extern float swingX;
+extern float swingY;
+extern float swingZ;
+extern float swayPhase;
+extern float versePhaseA;
+extern float versePhaseB;
+
+// Puts every variable above back at its start value: a fresh program, for
+// the tests that run the program again and again in one process.
+void ResetProgramWideState();
