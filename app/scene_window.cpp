@@ -4,12 +4,12 @@
 #include "app/scene_window.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "app/program.h"
 #include "app/stage_log.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
+#include "scene/render_state.h"
 #include "scene/startup.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
@@ -171,12 +171,5 @@ void CloseSceneWindow() {
 }
 
 void ResizeView(int width, int height) {
-    if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height),
-                   static_cast<double>(0.1f), 150.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetSceneProjection(width, height);
 }
