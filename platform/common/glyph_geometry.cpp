@@ -633,8 +633,8 @@ void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<flo
 }
 
 void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing) {
-    GlyphSolid solid;
-    BuildGlyphSolid(shape, 0.0f, -extrusion, &solid);
+    const GlyphSolid& solid = drawing->solid;
+    BuildGlyphSolid(shape, 0.0f, -extrusion, &drawing->solid);
     size_t walls = solid.wallTriangleCount, all = solid.triangles.size() / 3;
     std::vector<float>& v = drawing->vertices;
     v.clear();

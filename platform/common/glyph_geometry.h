@@ -77,5 +77,6 @@ struct GlyphDrawing {
     std::vector<float> vertices;
     size_t capVertexCount = 0;
     std::vector<std::pair<size_t, size_t>> strips;   // first vertex, count
+    GlyphSolid solid;   // what they were taken from; kept to reuse its storage
 };
 void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing);
