@@ -3,11 +3,11 @@
 #include "scene/frame.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
 #include "assets/picture_texture.h"
+#include "scene/render_state.h"
 #include "scene/snowfall.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
@@ -45,6 +45,19 @@ void DrawBackdrop() {
     glEnable(GL_BLEND);
 }
 
+void PlaceYearModel() {
+    RotateBySwing();
+    glTranslatef(0.0f, 5.0f, 0.0f);
+    RotateBySwing();
+    glScalef(7.0f, 7.0f, 7.0f);
+}
+
+void SwingYearModel(float clock) {
+    swingX = static_cast<float>(8.0 * std::sin(static_cast<double>(4.0f * clock)));
+    swingY = static_cast<float>(8.0 * std::sin(static_cast<double>(clock)));
+    swingZ = static_cast<float>(8.0 * std::sin(static_cast<double>(clock)));
+}
+
 void AdvanceSceneClock() {
     sceneClock = static_cast<float>(static_cast<double>(sceneClock) + static_cast<double>(0.05f));
     if (sceneClock >= clockWrapBound) {
@@ -55,18 +68,14 @@ void AdvanceSceneClock() {
 
 bool RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 14.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    PlaceSceneCamera();
     glPushMatrix();
     DrawBackdrop();
 
     glPushMatrix();
-    RotateBySwing();
-    glTranslatef(0.0f, 5.0f, 0.0f);
-    RotateBySwing();
     glDepthFunc(GL_NOTEQUAL);
     glEnable(GL_DEPTH_TEST);
-    glScalef(7.0f, 7.0f, 7.0f);
+    PlaceYearModel();
     glCallList(yearModelList);
     glPopMatrix();
     glPushMatrix();
@@ -82,9 +91,7 @@ bool RenderFrame() {
     AdvanceSnowfall();
     glPopMatrix();
 
-    swingX = static_cast<float>(8.0 * std::sin(static_cast<double>(4.0f * sceneClock)));
-    swingY = static_cast<float>(8.0 * std::sin(static_cast<double>(sceneClock)));
-    swingZ = static_cast<float>(8.0 * std::sin(static_cast<double>(sceneClock)));
+    SwingYearModel(sceneClock);
     AdvanceSceneClock();
     return true;
 }

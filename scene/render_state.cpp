@@ -1,14 +1,42 @@
-// The scene's fixed rendering state and light (see render_state.h).
+// The scene's projection, camera, fixed rendering state and light (see
+// render_state.h).
 #include "scene/render_state.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+const double nearPlane = static_cast<double>(0.1f);
+const double farPlane = 150.0;
+
+}  // namespace
+
+void SetSceneProjection(int width, int height) {
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(sceneFieldOfViewDegrees, static_cast<double>(width) / static_cast<double>(height),
+                   nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void PlaceSceneCamera() {
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, sceneEyeDistance, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+}
 
 void SetFixedRenderingState() {
-    static const GLfloat modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    static const GLfloat lightPosition[4] = {-20.0f, 650.0f, -130.0f, 1.0f};
-    static const GLfloat lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    static const GLfloat lightDiffuse[4] = {1.5f, 1.5f, 1.5f, 1.0f};
-    static const GLfloat lightSpecular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    static const GLfloat modelAmbient[4] = {sceneModelAmbient, sceneModelAmbient,
+                                            sceneModelAmbient, 1.0f};
+    static const GLfloat lightAmbient[4] = {sceneLightAmbient, sceneLightAmbient,
+                                            sceneLightAmbient, 1.0f};
+    static const GLfloat lightDiffuse[4] = {sceneLightDiffuse, sceneLightDiffuse,
+                                            sceneLightDiffuse, 1.0f};
+    static const GLfloat lightSpecular[4] = {sceneLightSpecular, sceneLightSpecular,
+                                             sceneLightSpecular, 1.0f};
 
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
@@ -19,7 +47,7 @@ void SetFixedRenderingState() {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
     // Given while the modelview matrix is the identity: fixed in eye space.
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_POSITION, sceneLightPosition);
     glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);

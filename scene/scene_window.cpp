@@ -4,11 +4,11 @@
 #include "scene/scene_window.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "assets/music.h"
 #include "assets/picture_texture.h"
 #include "core/stage_log.h"
+#include "scene/render_state.h"
 #include "scene/startup.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
@@ -164,12 +164,5 @@ void CloseSceneWindow() {
 }
 
 void ResizeView(int width, int height) {
-    if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height),
-                   static_cast<double>(0.1f), 150.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetSceneProjection(width, height);
 }

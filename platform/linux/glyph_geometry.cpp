@@ -374,52 +374,6 @@ void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triang
     tris.swap(kept);
 }
 
-void AddCaps(GLUtesselator* tess, GlyphShape* shape) {
-    CapState cap;
-    cap.points = &shape->capPoints;
-    cap.failed = false;
-    shape->capPoints.clear();
-    for (const auto& contour : shape->contours)
-        shape->capPoints.insert(shape->capPoints.end(), contour.begin(), contour.end());
-    std::vector<GLdouble> coords(shape->capPoints.size() / 2 * 3);
-
-    gluTessBeginPolygon(tess, &cap);
-    size_t index = 0;
-    for (const auto& contour : shape->contours) {
-        gluTessBeginContour(tess);
-        for (size_t i = 0; i < contour.size() / 2; ++i, ++index) {
-            GLdouble* location = &coords[index * 3];
-            location[0] = contour[2 * i];
-            location[1] = contour[2 * i + 1];
-            location[2] = 0;
-            gluTessVertex(tess, location, reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)));
-        }
-        gluTessEndContour(tess);
-    }
-    gluTessEndPolygon(tess);
-    if (cap.failed) {
-        cap.triangles.clear();
-        return;
-    }
-    // The tessellator does not promise an order; the front cap faces +z.
-    for (size_t t = 0; t + 3 <= cap.triangles.size(); t += 3) {
-        unsigned* tri = &cap.triangles[t];
-        if (TwiceArea(shape->capPoints, tri[0], tri[1], tri[2]) < 0) std::swap(tri[1], tri[2]);
-    }
-    DropSlivers(shape->capPoints, &cap.triangles);
-    shape->capTriangles.swap(cap.triangles);
-}
-
-float* PutVertex(float* out, float x, float y, float z, float nx, float ny, float nz) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-    out[3] = nx;
-    out[4] = ny;
-    out[5] = nz;
-    return out + 6;
-}
-
 // The wall normals at both ends of every edge of contour c: start x, y, end
 // x, y per edge. The walls of a curve share averaged normals at its points;
 // a corner sharper than hardEdgeAngleDegrees, or one made by a crossing,
@@ -461,53 +415,6 @@ void WallEndNormals(const GlyphShape& shape, size_t c, std::vector<float>* ends)
             (*ends)[4 * i + 2 * end + 1] = static_cast<float>(ny);
         }
     }
-}
-
-// One quad per outline edge between the caps, as two triangles.
-float* PutWalls(const GlyphShape& shape, float backZ, float* out) {
-    std::vector<float> ends;
-    for (size_t c = 0; c < shape.contours.size(); ++c) {
-        const std::vector<float>& contour = shape.contours[c];
-        WallEndNormals(shape, c, &ends);
-        size_t n = contour.size() / 2;
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            const float* start = &ends[4 * i];
-            const float* end = start + 2;
-            float px = contour[2 * i], py = contour[2 * i + 1];
-            float qx = contour[2 * j], qy = contour[2 * j + 1];
-            out = PutVertex(out, px, py, 0.0f, start[0], start[1], 0.0f);
-            out = PutVertex(out, px, py, backZ, start[0], start[1], 0.0f);
-            out = PutVertex(out, qx, qy, backZ, end[0], end[1], 0.0f);
-            out = PutVertex(out, px, py, 0.0f, start[0], start[1], 0.0f);
-            out = PutVertex(out, qx, qy, backZ, end[0], end[1], 0.0f);
-            out = PutVertex(out, qx, qy, 0.0f, end[0], end[1], 0.0f);
-        }
-    }
-    return out;
-}
-
-// Both caps as triangles, front then back.
-float* PutCaps(const GlyphShape& shape, float backZ, bool withBack, float* out) {
-    const std::vector<float>& points = shape.capPoints;
-    const std::vector<unsigned>& tris = shape.capTriangles;
-    for (size_t t = 0; t < tris.size(); t += 3)
-        for (int k = 0; k < 3; ++k) {
-            const float* p = &points[2 * tris[t + k]];
-            out = PutVertex(out, p[0], p[1], 0.0f, 0.0f, 0.0f, 1.0f);
-        }
-    if (!withBack) return out;
-    for (size_t t = 0; t < tris.size(); t += 3)
-        for (int k : {0, 2, 1}) {
-            const float* p = &points[2 * tris[t + k]];
-            out = PutVertex(out, p[0], p[1], backZ, 0.0f, 0.0f, -1.0f);
-        }
-    return out;
-}
-
-void PutWallPair(std::vector<float>* out, float x, float y, float backZ, const float* normal) {
-    out->insert(out->end(), {x, y, 0.0f, normal[0], normal[1], 0.0f,
-                             x, y, backZ, normal[0], normal[1], 0.0f});
 }
 
 // The union of the contours under the fill rule, as simple outlines
@@ -599,45 +506,157 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
                                                            path[(i + 1) % n]));
         }
     }
-    if (!shape->contours.empty()) AddCaps(tess, shape);
+    if (!shape->contours.empty()) CapGlyphShape(tess, shape);
 }
 
+void CapGlyphShape(GLUtesselator* tess, GlyphShape* shape) {
+    CapState cap;
+    cap.points = &shape->capPoints;
+    cap.failed = false;
+    shape->capPoints.clear();
+    for (const auto& contour : shape->contours)
+        shape->capPoints.insert(shape->capPoints.end(), contour.begin(), contour.end());
+    std::vector<GLdouble> coords(shape->capPoints.size() / 2 * 3);
+
+    gluTessBeginPolygon(tess, &cap);
+    size_t index = 0;
+    for (const auto& contour : shape->contours) {
+        gluTessBeginContour(tess);
+        for (size_t i = 0; i < contour.size() / 2; ++i, ++index) {
+            GLdouble* location = &coords[index * 3];
+            location[0] = contour[2 * i];
+            location[1] = contour[2 * i + 1];
+            location[2] = 0;
+            gluTessVertex(tess, location, reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)));
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    if (cap.failed) {
+        shape->capTriangles.clear();
+        return;
+    }
+    // The tessellator does not promise an order; the front cap faces +z.
+    for (size_t t = 0; t + 3 <= cap.triangles.size(); t += 3) {
+        unsigned* tri = &cap.triangles[t];
+        if (TwiceArea(shape->capPoints, tri[0], tri[1], tri[2]) < 0) std::swap(tri[1], tri[2]);
+    }
+    DropSlivers(shape->capPoints, &cap.triangles);
+    shape->capTriangles.swap(cap.triangles);
+}
+
+void BuildGlyphSolid(const GlyphShape& shape, float frontZ, float backZ, GlyphSolid* solid) {
+    std::vector<float>& rows = solid->rows;
+    std::vector<unsigned>& triangles = solid->triangles;
+    rows.clear();
+    triangles.clear();
+    auto addRow = [&rows](float x, float y, float z, float nx, float ny, float nz) {
+        rows.insert(rows.end(), {x, y, z, nx, ny, nz});
+        return static_cast<unsigned>(rows.size() / 6 - 1);
+    };
+    const bool withWalls = frontZ != backZ;
+    if (withWalls) {
+        std::vector<float> ends;
+        // The front row of the pair each corner's walls meet from the edge
+        // before it and from the edge after it; its back row follows it. A
+        // smooth corner has one pair for both.
+        std::vector<unsigned> inRows, outRows;
+        for (size_t c = 0; c < shape.contours.size(); ++c) {
+            const std::vector<float>& contour = shape.contours[c];
+            size_t n = contour.size() / 2;
+            WallEndNormals(shape, c, &ends);
+            inRows.resize(n);
+            outRows.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                float x = contour[2 * i], y = contour[2 * i + 1];
+                const float* in = &ends[4 * ((i + n - 1) % n) + 2];
+                const float* out = &ends[4 * i];
+                inRows[i] = outRows[i] = addRow(x, y, frontZ, in[0], in[1], 0.0f);
+                addRow(x, y, backZ, in[0], in[1], 0.0f);
+                if (out[0] != in[0] || out[1] != in[1]) {
+                    outRows[i] = addRow(x, y, frontZ, out[0], out[1], 0.0f);
+                    addRow(x, y, backZ, out[0], out[1], 0.0f);
+                }
+            }
+            for (size_t i = 0; i < n; ++i) {
+                size_t j = (i + 1) % n;
+                triangles.insert(triangles.end(), {outRows[i], outRows[i] + 1, inRows[j] + 1,
+                                                   outRows[i], inRows[j] + 1, inRows[j]});
+            }
+        }
+    }
+    solid->wallTriangleCount = triangles.size() / 3;
+    solid->capTriangleCount = shape.capTriangles.size() / 3;
+    const std::vector<float>& points = shape.capPoints;
+    const std::vector<unsigned>& caps = shape.capTriangles;
+    unsigned front = static_cast<unsigned>(rows.size() / 6);
+    for (size_t p = 0; p + 1 < points.size(); p += 2)
+        addRow(points[p], points[p + 1], frontZ, 0.0f, 0.0f, 1.0f);
+    for (size_t t = 0; t < caps.size(); t += 3)
+        triangles.insert(triangles.end(), {front + caps[t], front + caps[t + 1], front + caps[t + 2]});
+    if (!withWalls) return;
+    unsigned back = static_cast<unsigned>(rows.size() / 6);
+    for (size_t p = 0; p + 1 < points.size(); p += 2)
+        addRow(points[p], points[p + 1], backZ, 0.0f, 0.0f, -1.0f);
+    for (size_t t = 0; t < caps.size(); t += 3)
+        triangles.insert(triangles.end(), {back + caps[t], back + caps[t + 2], back + caps[t + 1]});
+}
+
+namespace {
+
+// Appends the rows of triangles first..last of the solid, three per triangle.
+void AppendTriangleRows(const GlyphSolid& solid, size_t first, size_t last,
+                        std::vector<float>* vertices) {
+    for (size_t k = 3 * first; k < 3 * last; ++k) {
+        const float* row = &solid.rows[6 * solid.triangles[k]];
+        vertices->insert(vertices->end(), row, row + 6);
+    }
+}
+
+// Appends the front and the back row of the pair that starts at row front.
+void AppendRowPair(const GlyphSolid& solid, unsigned front, std::vector<float>* vertices) {
+    const float* row = &solid.rows[6 * front];
+    vertices->insert(vertices->end(), row, row + 12);
+}
+
+}  // namespace
+
 void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<float>* vertices) {
-    const bool solid = extrusion != 0;
-    size_t outlinePoints = 0;
-    for (const auto& contour : shape.contours) outlinePoints += contour.size() / 2;
-    size_t capVertices = shape.capTriangles.size();
-    // Caps: one vertex per index, front and back; walls: two triangles per edge.
-    vertices->resize(6 * (solid ? 2 * capVertices + 6 * outlinePoints : capVertices));
-    float* out = PutCaps(shape, -extrusion, solid, vertices->data());
-    if (solid) PutWalls(shape, -extrusion, out);
+    GlyphSolid solid;
+    BuildGlyphSolid(shape, 0.0f, -extrusion, &solid);
+    size_t walls = solid.wallTriangleCount, all = solid.triangles.size() / 3;
+    vertices->clear();
+    vertices->reserve(6 * 3 * all);
+    // The caps first, then the walls.
+    AppendTriangleRows(solid, walls, all, vertices);
+    AppendTriangleRows(solid, 0, walls, vertices);
 }
 
 void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing) {
-    const bool solid = extrusion != 0;
-    const float backZ = -extrusion;
+    const GlyphSolid& solid = drawing->solid;
+    BuildGlyphSolid(shape, 0.0f, -extrusion, &drawing->solid);
+    size_t walls = solid.wallTriangleCount, all = solid.triangles.size() / 3;
     std::vector<float>& v = drawing->vertices;
+    v.clear();
     drawing->strips.clear();
-    size_t capVertices = shape.capTriangles.size() * (solid ? 2 : 1);
-    drawing->capVertexCount = capVertices;
-    v.resize(6 * capVertices);
-    PutCaps(shape, backZ, solid, v.data());
-    if (!solid) return;
-    std::vector<float> ends;
-    for (size_t c = 0; c < shape.contours.size(); ++c) {
-        const std::vector<float>& contour = shape.contours[c];
+    AppendTriangleRows(solid, walls, all, &v);
+    drawing->capVertexCount = v.size() / 6;
+    if (walls == 0) return;
+    // Each edge's two wall triangles are (out, out back, in back) and (out,
+    // in back, in), with "out" the pair leaving its first corner and "in" the
+    // pair reaching its second: the strip runs through the pairs in order.
+    const std::vector<unsigned>& t = solid.triangles;
+    size_t edge = 0;
+    for (const auto& contour : shape.contours) {
         size_t n = contour.size() / 2;
-        WallEndNormals(shape, c, &ends);
         size_t first = v.size() / 6;
-        PutWallPair(&v, contour[0], contour[1], backZ, &ends[0]);
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            const float* end = &ends[4 * i + 2];
-            PutWallPair(&v, contour[2 * j], contour[2 * j + 1], backZ, end);
+        AppendRowPair(solid, t[6 * edge], &v);
+        for (size_t i = 0; i < n; ++i, ++edge) {
+            unsigned in = t[6 * edge + 5];
+            AppendRowPair(solid, in, &v);
             // A hard corner: the next wall starts over with its own normal;
             // the two triangles between the pairs have no area and draw nothing.
-            if (i + 1 < n && (ends[4 * j] != end[0] || ends[4 * j + 1] != end[1]))
-                PutWallPair(&v, contour[2 * j], contour[2 * j + 1], backZ, &ends[4 * j]);
+            if (i + 1 < n && t[6 * (edge + 1)] != in) AppendRowPair(solid, t[6 * (edge + 1)], &v);
         }
         drawing->strips.emplace_back(first, v.size() / 6 - first);
     }

@@ -40,6 +40,29 @@ GLUtesselator* NewCapTessellator();
 void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm,
                        double tolerance, GlyphShape* shape);
 
+// Fills capPoints and capTriangles for the contours (and crossings) of a
+// shape, as ResolveGlyphShape does: the contours in order, then any point the
+// tessellator had to add; no triangles when it fails.
+void CapGlyphShape(GLUtesselator* tess, GlyphShape* shape);
+
+// The glyph's solid, the one geometry every layout below is taken from: rows
+// of x, y, z, nx, ny, nz and triangles of row indices, counter-clockwise seen
+// from outside. The walls come first, contour by contour: each corner has a
+// pair of rows (front, then back) that the walls meet from the edge before it,
+// then, at a hard corner, a pair for the edge after it; each edge gives two
+// triangles. Then the front cap's rows (the cap points, normal +z) and
+// triangles, then the back cap's (normal -z). A wall normal is the edge's own
+// at a corner sharper than 35 degrees or made by a crossing, else the mean
+// of the two edges'. With frontZ equal to backZ the glyph is flat: the front
+// cap alone.
+struct GlyphSolid {
+    std::vector<float> rows;
+    std::vector<unsigned> triangles;
+    size_t wallTriangleCount = 0;
+    size_t capTriangleCount = 0;   // of each cap
+};
+void BuildGlyphSolid(const GlyphShape& shape, float frontZ, float backZ, GlyphSolid* solid);
+
 // The extruded solid: x, y, z, nx, ny, nz per vertex, three per triangle; the
 // front cap at z = 0 facing +z, the back cap at z = -extrusion facing -z (only
 // when extrusion is not 0) and the side walls between them facing outward.
@@ -54,5 +77,6 @@ struct GlyphDrawing {
     std::vector<float> vertices;
     size_t capVertexCount = 0;
     std::vector<std::pair<size_t, size_t>> strips;   // first vertex, count
+    GlyphSolid solid;   // what they were taken from; kept to reuse its storage
 };
 void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing);

@@ -1,12 +1,12 @@
 // The year model's display list: the state it leaves behind, the plain lit
 // mesh without texturing, and the swing as frames show it.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cstring>
 
 #include "assets/picture_texture.h"
 #include "scene/frame.h"
+#include "scene/render_state.h"
 #include "scene/scene_window.h"
 #include "scene/snowfall.h"
 #include "scene/year_mesh.h"
@@ -48,8 +48,7 @@ TEST_F(YearModelTest, WithoutTexturingItDrawsThePlainLitMesh) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 14.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    PlaceSceneCamera();
     glScalef(7.0f, 7.0f, 7.0f);
     glCallList(yearModelList);
     HeadlessFrame frame = HeadlessReadBuffer();

@@ -3,6 +3,7 @@
 // display lists drawn in an off-screen OSMesa context.
 #include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/glyph_geometry.h"
 #include "platform/linux/glyph_outlines.h"
 
 namespace {
@@ -470,6 +472,109 @@ TEST_F(GlyphLists, PartOfTheRangeGoesFromTheListBase) {
     EXPECT_EQ(metrics[0].cellIncX, MeshOf(font.get(), 0xFE).advance);
     glDeleteLists(base, 2);
 }
+
+// The vertex and normal arrays that BuildFontOutlineLists records for a code
+// (caps as triangles, then each contour's walls as one strip), resolved as it
+// resolves them at deviation 0, with every strip unrolled into its triangles.
+// GL cannot hand these normals back from a list: feedback mode has no normals,
+// and where lighting could carry them, Mesa's feedback returns only the first
+// draw of a display list (the caps), never the wall strips after it.
+std::vector<std::array<const float*, 3>> DrawnTriangles(FontHandle font, unsigned char code,
+                                                       GlyphDrawing* drawing) {
+    std::vector<std::array<const float*, 3>> triangles;
+    FT_Library library;
+    if (FT_Init_FreeType(&library)) return triangles;
+    FT_Face face;
+    ::GlyphShape shape;   // the geometry's, not the test suite of that name
+    if (FT_New_Face(library, FontFilePath(font), FontFaceIndex(font), &face) == 0) {
+        FT_UInt index = FT_Get_Char_Index(face, WindowsCyrillicToUnicode(code));
+        if (index && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            GLUtesselator* tess = NewCapTessellator();
+            ResolveGlyphShape(tess, face->glyph->outline, face->units_per_EM, 1.0, &shape);
+            gluDeleteTess(tess);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    PrepareGlyphDrawing(shape, extrusion, drawing);
+    const float* v = drawing->vertices.data();
+    for (size_t k = 0; k + 3 <= drawing->capVertexCount; k += 3)
+        triangles.push_back({v + 6 * k, v + 6 * (k + 1), v + 6 * (k + 2)});
+    for (const auto& strip : drawing->strips)
+        for (size_t k = strip.first; k + 3 <= strip.first + strip.second; ++k)
+            triangles.push_back({v + 6 * k, v + 6 * (k + 1), v + 6 * (k + 2)});
+    return triangles;
+}
+
+struct NormalCase {
+    unsigned char code;
+    const char* name;
+};
+
+class DrawnNormals : public ::testing::TestWithParam<NormalCase> {};
+
+// The normals the lists draw with are unit length and point out of the
+// solid: +z on the front cap (z = 0), -z on the back cap (z = -extrusion),
+// and on the walls, round the outline and round the holes alike, away from
+// the ink: a short step along them leaves the letter, a step against them
+// enters it. Н has hard corners, where the wall strips start over through
+// triangles of no area.
+TEST_P(DrawnNormals, AreUnitAndPointOutOfTheSolid) {
+    FontPtr font = ArialFont();
+    ASSERT_TRUE(font);
+    const unsigned char code = GetParam().code;
+    GlyphMesh mesh = MeshOf(font.get(), code);
+    GlyphDrawing drawing;
+    std::vector<std::array<const float*, 3>> triangles = DrawnTriangles(font.get(), code, &drawing);
+    ASSERT_FALSE(drawing.strips.empty());
+
+    const double step = 1e-3;
+    int front = 0, back = 0, walls = 0;
+    for (const auto& triangle : triangles) {
+        double cx = 0, cy = 0, mx = 0, my = 0;
+        for (const float* v : triangle) {
+            ASSERT_NEAR(std::sqrt(double(v[3]) * v[3] + double(v[4]) * v[4] + double(v[5]) * v[5]),
+                        1.0, 1e-6)
+                << v[0] << "," << v[1] << "," << v[2];
+            cx += v[0] / 3.0;
+            cy += v[1] / 3.0;
+            mx += v[3];
+            my += v[4];
+        }
+        float nz = triangle[0][5];
+        if (nz == 1.0f || nz == -1.0f) {
+            ++(nz > 0 ? front : back);
+            for (const float* v : triangle) {
+                EXPECT_EQ(v[5], nz);
+                EXPECT_EQ(v[2], nz > 0 ? 0.0f : -extrusion);
+            }
+            continue;
+        }
+        ++walls;
+        for (const float* v : triangle) {
+            EXPECT_EQ(v[5], 0.0f);
+            EXPECT_TRUE(v[2] == 0.0f || v[2] == -extrusion) << v[2];
+        }
+        double length = std::hypot(mx, my);
+        ASSERT_GT(length, 0.5);
+        mx /= length;
+        my /= length;
+        EXPECT_EQ(Winding(mesh, cx + step * mx, cy + step * my), 0)
+            << "wall normal points into the letter at " << cx << "," << cy;
+        EXPECT_NE(Winding(mesh, cx - step * mx, cy - step * my), 0)
+            << "wall normal points away from the letter at " << cx << "," << cy;
+    }
+    EXPECT_GT(front, 0);
+    EXPECT_EQ(back, front);
+    EXPECT_GT(walls, 0);
+}
+
+// Windows-1251 bytes: О and 0 (each with a hole), Н (square corners).
+INSTANTIATE_TEST_SUITE_P(
+    Letters, DrawnNormals,
+    ::testing::Values(NormalCase{0xCE, "O_cyr"}, NormalCase{'0', "zero"},
+                      NormalCase{0xCD, "En"}),
+    [](const ::testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
 TEST(GlyphListsWithoutFont, NullFontFails) {
     GlyphMetricsFloat metrics[1];

@@ -7,8 +7,9 @@
 // Pipeline: digit outlines from a bold face (FreeType), widened and thickened
 // with round joins (Clipper offsets), roughened with smooth seeded noise,
 // icicles unioned under the downward-facing edges, junctions filleted,
-// simplified to about 450 outline edges, caps triangulated with the GLU
-// tessellator, walls extruded as one quad per edge with smoothed normals.
+// simplified to about 450 outline edges, then built into a solid by the
+// glyph-solid builder the verse letters use (glyph_geometry.h): caps from the
+// GLU tessellator, walls one quad per edge, normals smoothed below a crease.
 // Everything is seeded and ordered, so each run writes the same bytes.
 
 #include <ft2build.h>
@@ -26,6 +27,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/linux/glyph_geometry.h"
 
 namespace {
 
@@ -51,7 +54,6 @@ const double icicleSpacingShare = 0.17;
 const double icicleMinLengthShare = 0.045;
 const double filletShare = 0.022;       // where icicles meet the numeral
 const int targetEdgeCount = 450;
-const double creaseDegrees = 35.0;
 const float halfThickness = 0.0198728f;
 const uint64_t baseSeed = 0x2008u;
 
@@ -662,94 +664,6 @@ struct Mesh {
     std::vector<std::array<float, 3>> rowNormals;  // per vertex row, for building faces
 };
 
-struct TessState {
-    std::vector<int> corners;
-    bool failed;
-};
-
-void GLAPIENTRY TessBegin(GLenum type, void* data)
-{
-    if (type != GL_TRIANGLES)
-        static_cast<TessState*>(data)->failed = true;
-}
-
-void GLAPIENTRY TessVertex(void* vertex, void* data)
-{
-    static_cast<TessState*>(data)->corners.push_back(*static_cast<int*>(vertex));
-}
-
-void GLAPIENTRY TessEdgeFlag(GLboolean, void*)
-{
-    // Registered only so that the tessellator hands out plain triangles.
-}
-
-void GLAPIENTRY TessCombine(GLdouble[3], void* vertexData[4], GLfloat[4], void** outData, void* data)
-{
-    // A combine means the outline crosses itself; the caps would then gain
-    // corners that the walls do not have.
-    static_cast<TessState*>(data)->failed = true;
-    *outData = vertexData[0];
-}
-
-void GLAPIENTRY TessError(GLenum, void* data)
-{
-    static_cast<TessState*>(data)->failed = true;
-}
-
-// Triangulates the numeral's cap; corners index the loops' points in order.
-std::vector<int> TriangulateCap(const std::vector<Point>& points, const std::vector<size_t>& loopSizes)
-{
-    TessState state{{}, false};
-    std::vector<int> ids(points.size());
-    std::vector<std::array<GLdouble, 3>> coords(points.size());
-    GLUtesselator* tess = gluNewTess();
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(TessBegin));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(TessVertex));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(TessEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(TessCombine));
-    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(TessError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
-    gluTessNormal(tess, 0.0, 0.0, 1.0);
-    gluTessBeginPolygon(tess, &state);
-    size_t at = 0;
-    for (size_t size : loopSizes) {
-        gluTessBeginContour(tess);
-        for (size_t i = 0; i < size; ++i, ++at) {
-            ids[at] = int(at);
-            coords[at] = {points[at].x, points[at].y, 0.0};
-            gluTessVertex(tess, coords[at].data(), &ids[at]);
-        }
-        gluTessEndContour(tess);
-    }
-    gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
-    if (state.failed || state.corners.size() % 3 != 0) {
-        std::fprintf(stderr, "make_year_mesh: cap triangulation failed\n");
-        std::exit(1);
-    }
-    // Every triangle counter-clockwise seen from +z, none degenerate.
-    for (size_t t = 0; t < state.corners.size(); t += 3) {
-        const Point& a = points[state.corners[t]];
-        const Point& b = points[state.corners[t + 1]];
-        const Point& c = points[state.corners[t + 2]];
-        double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (area == 0.0) {
-            std::fprintf(stderr, "make_year_mesh: degenerate cap triangle\n");
-            std::exit(1);
-        }
-        if (area < 0.0)
-            std::swap(state.corners[t + 1], state.corners[t + 2]);
-    }
-    return state.corners;
-}
-
-int AddVertexRow(Mesh& mesh, float x, float y, float z, std::array<float, 3> normal)
-{
-    mesh.vertices.push_back({x, y, z});
-    mesh.rowNormals.push_back(normal);
-    return int(mesh.vertices.size() - 1);
-}
-
 void AddFace(Mesh& mesh, int a, int b, int c)
 {
     int32_t first = int32_t(mesh.normals.size());
@@ -766,83 +680,64 @@ struct MeshStats {
     int creases = 0;
 };
 
-// One numeral: side walls loop by loop, then the front cap, then the back cap.
-// Positions come from integer outline points mapped so that x spans exactly
-// -0.5..0.5 (minX..minX+width) and y is already centred on 0.
-void AppendNumeral(Mesh& mesh, MeshStats& stats, const Paths& loops, double minX, double width)
+// One numeral, laid out as the glyph solid builds it: side walls loop by
+// loop, then the front cap, then the back cap. The solid is built on the
+// integer outline points (exact as floats), so its normals follow the outline
+// itself; positions are then mapped so that x spans exactly -0.5..0.5
+// (minX..minX+width) and y is already centred on 0.
+void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Paths& loops, double minX,
+                   double width)
 {
-    auto MapX = [&](const IntPoint& p) { return float((double(p.X) - minX) / width - 0.5); };
-    auto MapY = [&](const IntPoint& p) { return float(double(p.Y) / width); };
-    const double creaseCos = std::cos(creaseDegrees * pi / 180.0);
-
+    GlyphShape shape;
+    size_t pointCount = 0;
     for (const Path& loop : loops) {
-        size_t n = loop.size();
-        std::vector<std::array<double, 2>> edgeNormal(n);
-        for (size_t i = 0; i < n; ++i) {
-            double dx = double(loop[(i + 1) % n].X - loop[i].X), dy = double(loop[(i + 1) % n].Y - loop[i].Y);
-            double length = std::hypot(dx, dy);
-            edgeNormal[i] = {dy / length, -dx / length};
-        }
-        // Front and back rows entering and leaving each corner: the same rows
-        // on a smooth stretch, separate ones with their own normals at a crease.
-        std::vector<int> frontIn(n), backIn(n), frontOut(n), backOut(n);
-        for (size_t i = 0; i < n; ++i) {
-            const auto& before = edgeNormal[(i + n - 1) % n];
-            const auto& after = edgeNormal[i];
-            float x = MapX(loop[i]), y = MapY(loop[i]);
-            auto UnitNormal = [](double nx, double ny) {
-                double length = std::hypot(nx, ny);
-                return std::array<float, 3>{float(nx / length), float(ny / length), 0.0f};
-            };
-            if (before[0] * after[0] + before[1] * after[1] >= creaseCos) {
-                auto normal = UnitNormal(before[0] + after[0], before[1] + after[1]);
-                frontIn[i] = frontOut[i] = AddVertexRow(mesh, x, y, halfThickness, normal);
-                backIn[i] = backOut[i] = AddVertexRow(mesh, x, y, -halfThickness, normal);
-            } else {
-                auto normalIn = UnitNormal(before[0], before[1]);
-                auto normalOut = UnitNormal(after[0], after[1]);
-                frontIn[i] = AddVertexRow(mesh, x, y, halfThickness, normalIn);
-                backIn[i] = AddVertexRow(mesh, x, y, -halfThickness, normalIn);
-                frontOut[i] = AddVertexRow(mesh, x, y, halfThickness, normalOut);
-                backOut[i] = AddVertexRow(mesh, x, y, -halfThickness, normalOut);
-                ++stats.creases;
+        shape.contours.emplace_back();
+        shape.crossings.emplace_back(loop.size(), 0);
+        for (const IntPoint& p : loop) {
+            if (double(float(p.X)) != double(p.X) || double(float(p.Y)) != double(p.Y)) {
+                std::fprintf(stderr, "make_year_mesh: outline point beyond float precision\n");
+                std::exit(1);
             }
+            shape.contours.back().push_back(float(p.X));
+            shape.contours.back().push_back(float(p.Y));
         }
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = (i + 1) % n;
-            AddFace(mesh, frontOut[i], backOut[i], backIn[j]);
-            AddFace(mesh, frontOut[i], backIn[j], frontIn[j]);
-            stats.wallTriangles += 2;
+        pointCount += loop.size();
+    }
+    CapGlyphShape(tess, &shape);
+    // A point the tessellator adds means the outline crosses itself; the caps
+    // would then gain corners that the walls do not have.
+    if (shape.capTriangles.empty() || shape.capPoints.size() != 2 * pointCount) {
+        std::fprintf(stderr, "make_year_mesh: cap triangulation failed\n");
+        std::exit(1);
+    }
+    const std::vector<float>& cap = shape.capPoints;
+    for (size_t t = 0; t < shape.capTriangles.size(); t += 3) {
+        const float* a = &cap[2 * shape.capTriangles[t]];
+        const float* b = &cap[2 * shape.capTriangles[t + 1]];
+        const float* c = &cap[2 * shape.capTriangles[t + 2]];
+        if ((double(b[0]) - a[0]) * (double(c[1]) - a[1]) - (double(b[1]) - a[1]) * (double(c[0]) - a[0]) == 0.0) {
+            std::fprintf(stderr, "make_year_mesh: degenerate cap triangle\n");
+            std::exit(1);
         }
     }
 
-    std::vector<Point> points;
-    std::vector<size_t> loopSizes;
-    for (const Path& loop : loops) {
-        loopSizes.push_back(loop.size());
-        for (const IntPoint& p : loop)
-            points.push_back({double(p.X), double(p.Y)});
+    GlyphSolid solid;
+    BuildGlyphSolid(shape, halfThickness, -halfThickness, &solid);
+    int first = int(mesh.vertices.size());
+    for (size_t r = 0; r < solid.rows.size(); r += 6) {
+        const float* row = &solid.rows[r];
+        mesh.vertices.push_back({float((double(row[0]) - minX) / width - 0.5), float(double(row[1]) / width), row[2]});
+        mesh.rowNormals.push_back({row[3], row[4], row[5]});
     }
-    std::vector<int> corners = TriangulateCap(points, loopSizes);
-
-    int frontFirst = int(mesh.vertices.size());
-    for (const Path& loop : loops) {
-        for (const IntPoint& p : loop)
-            AddVertexRow(mesh, MapX(p), MapY(p), halfThickness, {0.0f, 0.0f, 1.0f});
-    }
-    for (size_t t = 0; t < corners.size(); t += 3) {
-        AddFace(mesh, frontFirst + corners[t], frontFirst + corners[t + 1], frontFirst + corners[t + 2]);
-        ++stats.frontTriangles;
-    }
-    int backFirst = int(mesh.vertices.size());
-    for (const Path& loop : loops) {
-        for (const IntPoint& p : loop)
-            AddVertexRow(mesh, MapX(p), MapY(p), -halfThickness, {0.0f, 0.0f, -1.0f});
-    }
-    for (size_t t = 0; t < corners.size(); t += 3) {
-        AddFace(mesh, backFirst + corners[t], backFirst + corners[t + 2], backFirst + corners[t + 1]);
-        ++stats.backTriangles;
-    }
+    const std::vector<unsigned>& corners = solid.triangles;
+    for (size_t t = 0; t < corners.size(); t += 3)
+        AddFace(mesh, first + int(corners[t]), first + int(corners[t + 1]), first + int(corners[t + 2]));
+    stats.wallTriangles += int(solid.wallTriangleCount);
+    stats.frontTriangles += int(solid.capTriangleCount);
+    stats.backTriangles += int(solid.capTriangleCount);
+    // Every corner has a pair of wall rows, a crease two.
+    size_t wallRows = solid.rows.size() / 6 - 2 * pointCount;
+    stats.creases += int(wallRows / 2 - pointCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -971,10 +866,16 @@ int main(int argc, char** argv)
     maxX *= double(factor);
     double width = maxX - minX;
 
+    GLUtesselator* tess = NewCapTessellator();
+    if (!tess) {
+        std::fprintf(stderr, "make_year_mesh: no GLU tessellator\n");
+        return 1;
+    }
     Mesh mesh;
     MeshStats stats;
     for (const Paths& loops : outlines)
-        AppendNumeral(mesh, stats, loops, minX, width);
+        AppendNumeral(mesh, stats, tess, loops, minX, width);
+    gluDeleteTess(tess);
 
     if (!WriteTables(argv[1], mesh)) {
         std::fprintf(stderr, "make_year_mesh: cannot write %s\n", argv[1]);

@@ -1,11 +1,12 @@
 // preview_year_mesh: renders the committed year model tables off-screen
 // (OSMesa) as lit, sphere-mapped metal and writes the picture as a PPM, to
-// judge the authored shape by eye.
+// judge the authored shape by eye. It looks through the scene's projection,
+// camera and light; only the model is enlarged to fill the picture.
 //
 // Usage: preview_year_mesh <out.ppm> [yaw-degrees] [pitch-degrees] [wire]
 
 #include <GL/osmesa.h>
-#include <GL/glu.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,16 +14,23 @@
 #include <cstring>
 #include <vector>
 
-#include "scene/year_mesh.h"
+#include "assets/picture_texture.h"
+#include "scene/render_state.h"
+#include "scene/year_model.h"
 
 namespace {
 
+// The scene's own shape of view, so that the perspective is the one the
+// program shows.
 const int imageWidth = 1500;
-const int imageHeight = 500;
+const int imageHeight = 1125;
+// The model is one unit wide; enlarged, it spans this share of the width the
+// camera sees in the panel's plane.
+const double widthShare = 0.8;
 
 // A stand-in for the reflected background: a cold sky fading to a bright
 // horizon, with a few dark bands, so the curvature of the walls shows.
-void MakeReflectionTexture()
+GLuint MakeReflectionTexture()
 {
     const int size = 256;
     std::vector<unsigned char> pixels(size * size * 3);
@@ -45,18 +53,7 @@ void MakeReflectionTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-}
-
-void DrawMesh()
-{
-    glBegin(GL_TRIANGLES);
-    for (int face = 0; face < yearFaceCount; ++face) {
-        for (int corner = 0; corner < 3; ++corner) {
-            glNormal3fv(yearNormals[yearFaces[face][3 + corner]]);
-            glVertex3fv(yearVertices[yearFaces[face][corner]]);
-        }
-    }
-    glEnd();
+    return texture;
 }
 
 }  // namespace
@@ -78,33 +75,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    glViewport(0, 0, imageWidth, imageHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, double(imageWidth) / imageHeight, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 0.78, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    SetSceneProjection(imageWidth, imageHeight);
+    SetFixedRenderingState();
+    PlaceSceneCamera();
+    const double pi = 3.14159265358979323846;
+    double seenWidth = 2.0 * sceneEyeDistance * std::tan(sceneFieldOfViewDegrees / 2.0 * pi / 180.0) *
+                       imageWidth / imageHeight;
+    float scale = float(widthShare * seenWidth);
+    glScalef(scale, scale, scale);
     glRotatef(pitch, 1.0f, 0.0f, 0.0f);
     glRotatef(yaw, 0.0f, 1.0f, 0.0f);
 
     glClearColor(0.05f, 0.07f, 0.15f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    GLfloat lightPosition[4] = {0.4f, 0.6f, 1.0f, 0.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-    glEnable(GL_COLOR_MATERIAL);
     glColor3f(1.0f, 1.0f, 1.0f);
 
-    MakeReflectionTexture();
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    DrawMesh();
+    backdropTexture = MakeReflectionTexture();
+    DrawYearModel();
 
     if (wire) {
         glDisable(GL_TEXTURE_2D);
@@ -112,7 +100,7 @@ int main(int argc, char** argv)
         glColor3f(0.9f, 0.1f, 0.1f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         glDepthFunc(GL_LEQUAL);
-        DrawMesh();
+        DrawYearModel();
     }
     glFinish();
 

@@ -23,19 +23,20 @@
 #include <string>
 #include <vector>
 
+#include "assets/picture_texture.h"
 #include "platform/linux/glyph_outlines.h"
+#include "scene/frame.h"
 #include "scene/render_state.h"
 #include "scene/verse.h"
-#include "scene/year_mesh.h"
+#include "scene/year_model.h"
 #include "audio_measures.h"
 
 namespace {
 
 constexpr double pi = 3.141592653589793;
 const int viewWidth = 800, viewHeight = 600;
-const double tanHalfFov = std::tan(22.5 * pi / 180.0);
-const double eyeZ = 14.0;  // the camera, looking at the origin down -z
-const double lightPos[3] = {-20.0, 650.0, -130.0};  // fixed in eye space
+const double tanHalfFov = std::tan(sceneFieldOfViewDegrees / 2.0 * pi / 180.0);
+const double eyeZ = sceneEyeDistance;  // the camera, looking at the origin down -z
 
 struct Picture {
     int width = 0, height = 0;
@@ -100,13 +101,15 @@ double PictureLuminance(const Picture& picture, const std::vector<double>& map, 
 }
 
 // Lit colour of a surface with material colour c (colour material), normal n
-// at eye-space point p: the scene's ambient 0.2 + 0.2 and diffuse 1.5.
+// at eye-space point p: the scene's model and light ambient and its diffuse.
 double LitChannel(double c, const double n[3], const double p[3])
 {
-    double l[3] = {lightPos[0] - p[0], lightPos[1] - p[1], lightPos[2] - p[2]};
+    const float* light = sceneLightPosition;
+    double l[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
     double length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
     double diffuse = std::max(0.0, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length);
-    return std::min(1.0, std::max(0.0, 0.4 * c + 1.5 * diffuse * c));
+    double ambient = double(sceneModelAmbient) + double(sceneLightAmbient);
+    return std::min(1.0, std::max(0.0, ambient * c + double(sceneLightDiffuse) * diffuse * c));
 }
 
 double Median(std::vector<double> values)
@@ -310,12 +313,7 @@ void MeasureSnow(const Picture& flake)
 
 void SetSceneState()
 {
-    glViewport(0, 0, viewWidth, viewHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(viewWidth) / viewHeight, 0.1, 150.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetSceneProjection(viewWidth, viewHeight);
     SetFixedRenderingState();
 }
 
@@ -331,54 +329,22 @@ GLuint MakeTexture(int width, int height, const unsigned char* rgb, bool nearest
     return texture;
 }
 
+// The panel with the given picture, as a frame draws the backdrop.
 void DrawPanel(GLuint texture)
 {
-    glDisable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBegin(GL_QUADS);
-    glNormal3f(0, 1, 0);
-    glTexCoord2f(0, 1); glVertex3f(-8, 6, 0);
-    glTexCoord2f(0, 0); glVertex3f(-8, -6, 0);
-    glTexCoord2f(1, 0); glVertex3f(8, -6, 0);
-    glTexCoord2f(1, 1); glVertex3f(8, 6, 0);
-    glEnd();
-    glEnable(GL_BLEND);
+    backdropTexture = texture;
+    DrawBackdrop();
 }
 
+// The year with the given texture in the pose a frame gives it at clock.
 void DrawYear(GLuint texture, float clock)
 {
-    float swingX = static_cast<float>(8.0 * std::sin(4.0 * clock));
-    float swingY = static_cast<float>(8.0 * std::sin(double(clock)));
     glPushMatrix();
-    for (int twice = 0; twice < 2; ++twice) {
-        glRotatef(swingX, 1, 0, 0);
-        glRotatef(swingY, 0, 1, 0);
-        glRotatef(swingY, 0, 0, 1);
-        if (twice == 0) glTranslatef(0, 5, 0);
-    }
-    glScalef(7, 7, 7);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexGenf(GL_S, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));
-    glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glBegin(GL_TRIANGLES);
-    for (int face = 0; face < yearFaceCount; ++face) {
-        for (int corner = 0; corner < 3; ++corner) {
-            glNormal3fv(yearNormals[yearFaces[face][3 + corner]]);
-            glVertex3fv(yearVertices[yearFaces[face][corner]]);
-        }
-    }
-    glEnd();
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    SwingYearModel(clock);
+    PlaceYearModel();
+    backdropTexture = texture;
+    DrawYearModel();
     glPopMatrix();
-}
-
-void PlaceCamera()
-{
-    glLoadIdentity();
-    gluLookAt(0, 0, eyeZ, 0, 0, 0, 0, 1, 0);
 }
 
 // An RGBA GL read-back (bottom row first) as a binary PPM, top row first.
@@ -442,7 +408,7 @@ void MeasureYear(const Picture& picture, const char* mapsPrefix)
         // The panel alone, then with the year over it, as frames draw them.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
-        PlaceCamera();
+        PlaceSceneCamera();
         glColor3f(1, 1, 1);
         DrawPanel(backdrop);
         glFinish();

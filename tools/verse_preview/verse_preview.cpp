@@ -5,7 +5,6 @@
 // "notequal" draws with the frame's GL_NOTEQUAL depth test instead of GL_LESS.
 #include <GL/osmesa.h>
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,12 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no OSMesa context\n");
         return 1;
     }
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(width) / height, 0.1, 150.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetSceneProjection(width, height);
 
     BuildVerseFont();
     std::printf("face: %s\n", FontFamilyName(selectedFont));
@@ -77,8 +71,7 @@ int main(int argc, char** argv) {
     glDepthFunc(notEqual ? GL_NOTEQUAL : GL_LESS);
     for (int frame = 0; frame < frames; ++frame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        gluLookAt(0, 0, 14, 0, 0, 0, 0, 1, 0);
+        PlaceSceneCamera();
         glPushMatrix();
         DrawVerse();
         glPopMatrix();
