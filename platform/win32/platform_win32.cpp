@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
+#include "platform/common/data_files.h"
 #include "platform/platform.h"
+#include "platform/shared/picture_limits.h"
 
 // A picture being turned into a texture: the decoded OLE picture and the
 // memory device context it is drawn into, made together.
@@ -372,6 +375,15 @@ PictureHandle PlatformLoadPicture(const char* path) {
     // At most 260 UTF-16 units, terminator included.
     WCHAR widePath[260];
     if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, 260) == 0) return nullptr;
+    // The OLE loader reserves whatever the frame header claims: a file is
+    // checked against the shared limits before it sees it. An address is
+    // not ours to read and goes to it as it is.
+    if (!std::strstr(path, "http://")) {
+        std::vector<unsigned char> file;
+        if (!ReadRegularFile(path, maxPictureFileBytes, &file) ||
+            !JpegWithinPictureLimits(file.data(), file.size()))
+            return nullptr;
+    }
 
     IPicture* picture = nullptr;
     HRESULT result = OleLoadPicturePath(widePath, nullptr, 0, 0, IID_IPicture,

@@ -9,7 +9,7 @@
 #
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
-#             no-sound-device | same-scene-as-linux | remove-prefix
+#             no-sound-device | same-scene-as-linux | huge-picture | remove-prefix
 #   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
 # Exit status 77 means skipped: the Windows build or Wine is missing.
@@ -499,7 +499,7 @@ ScenarioSameScene() {
 
 # The backend's own code, without and with a sound device, on fixtures made
 # here: a 64x32 JPEG whose top half is red and bottom half blue, an empty
-# file, a four-byte file and a text file named as a picture.
+# file, a four-byte file, a text file named as a picture and a huge one.
 ScenarioBackend() {
     local fixtures="$workDir/fixtures" windowsPath device
     [ -f "$windowsBuild/backend_tests.exe" ] || Skip "no backend_tests.exe: build it with scripts/build-windows.sh"
@@ -509,6 +509,7 @@ ScenarioBackend() {
     : >"$fixtures/empty.bin"
     printf four >"$fixtures/four.bin"
     echo "not a picture" >"$fixtures/not-a-picture.jpg"
+    MakeHugeJpeg "$fixtures/huge.jpg"
     windowsPath=$(winepath -w "$fixtures" 2>/dev/null | tr -d '\r')
     for device in no-device with-device; do
         if [ "$device" = with-device ]; then UseSoundDevice null; else UseSoundDevice none; fi
@@ -517,6 +518,38 @@ ScenarioBackend() {
         tr -d '\r' <"$workDir/backend.out"
         [ "$programStatus" = 0 ] || Fail "backend tests ($device) failed"
     done
+}
+
+# A JPEG of about 1 KB whose baseline frame header claims 65500x65500
+# pixels: a 32x32 picture with its frame's lines and samples overwritten.
+MakeHugeJpeg() {
+    local offset
+    convert -size 32x32 gradient:red-blue -interlace none -quality 90 "$1" || Fail "could not make $1"
+    offset=$(LC_ALL=C grep -obUaP '\xff\xc0' "$1" | head -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || Fail "no frame header in $1"
+    printf '\xff\xdc\xff\xdc' | dd of="$1" bs=1 seek=$((offset + 5)) conv=notrunc 2>/dev/null
+}
+
+# The background picture's header claims 65500x65500 pixels: "Failed to
+# load data..." once, then the scene without that picture, and Escape ends it.
+ScenarioHugePicture() {
+    local folder="$workDir/huge" shot="$workDir/scene.png" skySpread
+    mkdir -p "$folder/data"
+    cp "$sourceDir"/data/* "$folder/data/"
+    MakeHugeJpeg "$folder/data/fon.jpg"
+    UseSoundDevice null
+    StartWindowed "$folder"
+    AnswerBox "Error" "Error|Failed to load data...|OK" Return
+    sleep 3
+    Boxes | grep -q . && Fail "another box appeared: $(Boxes)"
+    Shot "$sceneId" "$shot" || Fail "screenshot failed (has the program ended?)"
+    cp "$shot" "$outputDir/wine_huge_picture.png"
+    skySpread=$(convert "$shot" -crop "$skyBox" +repage -format '%[fx:standard_deviation]' info:)
+    echo "measured: pixel spread in the sky's box without the background picture $skySpread"
+    Check "$skySpread < 0.05" "the sky's box is not the plain untextured panel (spread $skySpread)"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
 }
 
 # The displays :120 to :129 are this suite's own.
@@ -530,6 +563,7 @@ no-data) ScenarioNoData ;;
 sound-null-device) ScenarioSoundNull ;;
 no-sound-device) ScenarioNoSoundDevice ;;
 same-scene-as-linux) ScenarioSameScene ;;
+huge-picture) ScenarioHugePicture ;;
 *) Fail "unknown scenario" ;;
 esac
 echo "PASS [$scenario]"
