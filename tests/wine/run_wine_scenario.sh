@@ -9,7 +9,8 @@
 #
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
-#             no-sound-device | same-scene-as-linux | huge-picture | remove-prefix
+#             no-sound-device | same-scene-as-linux | huge-picture | foreign-folder |
+#             remove-prefix
 #   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
 # Exit status 77 means skipped: the Windows build or Wine is missing.
@@ -552,6 +553,34 @@ ScenarioHugePicture() {
     ExpectExitStatus 0
 }
 
+# Started from a folder whose name is outside the system's code page (a
+# Cyrillic name; the C locale gives Wine a Western code page): both
+# pictures load, no box, and the scene shows the background picture. The
+# locale is C.UTF-8, not plain C: under plain C Wine itself cannot turn the
+# folder's Unix name into a Windows one and starts the program elsewhere.
+ScenarioForeignFolder() {
+    local folder="$workDir/Новый год"
+    mkdir -p "$folder/data"
+    cp "$sourceDir"/data/* "$folder/data/"
+    UseSoundDevice null
+    export SOLVINTER_STAGE_LOG="$workDir/stages.log"
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 StartWindowed "$folder"
+    # The stage after the pictures, or a box about them.
+    PollWhileRunning 60 4 PicturesLoadedOrBox || Fail "the pictures were not loaded within 60 s"
+    Boxes | grep -q . && Fail "a box appeared: $(Boxes)"
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    cp "$workDir/scene.png" "$outputDir/wine_foreign_folder.png"
+    CheckScene "$workDir/scene.png"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+PicturesLoadedOrBox() {
+    grep -q ' bar 0.7' "$workDir/stages.log" 2>/dev/null ||
+        xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1
+}
+
 # The displays :120 to :129 are this suite's own.
 StartXvfbInRange 1024x768 120 129 || Fail "could not start Xvfb on any display from :120 to :129"
 PreparePrefix
@@ -564,6 +593,7 @@ sound-null-device) ScenarioSoundNull ;;
 no-sound-device) ScenarioNoSoundDevice ;;
 same-scene-as-linux) ScenarioSameScene ;;
 huge-picture) ScenarioHugePicture ;;
+foreign-folder) ScenarioForeignFolder ;;
 *) Fail "unknown scenario" ;;
 esac
 echo "PASS [$scenario]"
