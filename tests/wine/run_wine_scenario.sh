@@ -9,7 +9,7 @@
 #
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
-#             no-sound-device | same-scene-as-linux | huge-picture | foreign-folder |
+#             no-sound-device | same-scene-as-linux | huge-picture | foreign-folder | high-dpi |
 #             remove-prefix
 #   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
@@ -58,6 +58,13 @@ export HOME="$workDir/home"
 
 CleanUpAtExit linuxPid programPid
 CleanUpMore() {
+    # The shared prefix back at the usual 96 dpi (high-dpi).
+    if [ -n "${logPixelsSet:-}" ]; then
+        wineserver -k 2>/dev/null
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+        wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+        wineserver -w
+    fi
     # Only this prefix's server and the Windows processes it runs.
     [ -n "$display" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
 }
@@ -581,6 +588,33 @@ PicturesLoadedOrBox() {
         xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1
 }
 
+# A screen scaled to 150 % (144 dpi, Wine's LogPixels): the program says in
+# its manifest that it scales nothing itself, so the client area stays
+# 800x600 real pixels, centred, and the scene fills it. The setting is put
+# back on the shared prefix however the run ends.
+ScenarioHighDpi() {
+    SetLogPixels 144
+    UseSoundDevice null
+    StartWindowed
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    cp "$workDir/scene.png" "$outputDir/wine_high_dpi.png"
+    CheckScene "$workDir/scene.png"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+# Sets the prefix's screen resolution in dpi, where Wine reads it at start.
+SetLogPixels() {
+    local key
+    for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+        wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+            Fail "could not set LogPixels under $key"
+    done
+    wineserver -w
+    logPixelsSet=$1
+}
+
 # The displays :120 to :129 are this suite's own.
 StartXvfbInRange 1024x768 120 129 || Fail "could not start Xvfb on any display from :120 to :129"
 PreparePrefix
@@ -594,6 +628,7 @@ no-sound-device) ScenarioNoSoundDevice ;;
 same-scene-as-linux) ScenarioSameScene ;;
 huge-picture) ScenarioHugePicture ;;
 foreign-folder) ScenarioForeignFolder ;;
+high-dpi) ScenarioHighDpi ;;
 *) Fail "unknown scenario" ;;
 esac
 echo "PASS [$scenario]"
