@@ -10,7 +10,7 @@
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
 #             no-sound-device | same-scene-as-linux | huge-picture | foreign-folder | high-dpi |
-#             remove-prefix
+#             switch-soak | remove-prefix
 #   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
 # Exit status 77 means skipped: the Windows build or Wine is missing.
@@ -528,6 +528,71 @@ ScenarioBackend() {
     done
 }
 
+# Memory over many switches. First switch_pieces.exe repeats each part of a
+# switch on its own (it fails when our own parts, the pictures and the
+# music, keep memory, or any part keeps GDI or USER objects; Wine counts
+# none of those, so there only the memory bound holds). Then the program:
+# Enter SOAK_SWITCHES times (100 unless set, at least 12) inside the virtual desktop,
+# full screen to a window and back, then Escape. The stage log marks each
+# finished opening ("setup"); after each one the working set of the
+# program's process (VmRSS: Wine's working set is the resident memory) is
+# recorded, and the growth per switch fitted over all but the first ten.
+# Wine itself keeps about 270 kB a switch (its glyph outlines and its GL
+# windows and contexts, which switch_pieces shows apart); the bound of
+# 512 kB a switch (SOAK_MAX_KB_PER_SWITCH) is above that and below any
+# texture, bitmap or music buffer of ours left behind.
+ScenarioSwitchSoak() {
+    local switches=${SOAK_SWITCHES:-100} limit=${SOAK_MAX_KB_PER_SWITCH:-512}
+    local log="$workDir/stages.log" series="$outputDir/wine_switch_soak.txt" pid="" i id try slope
+    [ "$switches" -ge 12 ] || Fail "SOAK_SWITCHES must be at least 12 (the fit leaves out the first ten)"
+    UseSoundDevice null
+    # The parts of a switch, one by one, in a helper of their own.
+    if [ -f "$windowsBuild/switch_pieces.exe" ]; then
+        (cd "$sourceDir" && wine "$windowsBuild/switch_pieces.exe" "${SOAK_PIECE_ROUNDS:-20}") 2>/dev/null |
+            tr -d '\r' | sed 's/^/measured: /'
+        [ "${PIPESTATUS[0]}" = 0 ] || Fail "switch_pieces.exe: a part kept memory or GDI or USER objects"
+    fi
+    export SOLVINTER_STAGE_LOG=$log
+    StartProgram "$sourceDir" explorer /desktop=solvinter,1024x768
+    desktop=$(WaitForVisibleWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
+    AnswerBox "FullScreen?" "" y
+    : >"$series"
+    PollWhileRunning 60 4 SetupsReach 1 || Fail "the first opening did not finish"
+    for i in $(seq 0 "$switches"); do
+        sleep 0.5
+        [ -n "$pid" ] || pid=$(SoakProgramPid) || Fail "no solvinter.exe process found"
+        echo "$i $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")" >>"$series"
+        [ "$i" = "$switches" ] && break
+        # The window that has just closed may still be mapped for a moment
+        # (and X may give the new one its id): Enter again when no new
+        # opening follows.
+        for try in 1 2 3 4; do
+            id=$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | tail -n 1)
+            [ -n "$id" ] && HoldKey "$id" Return
+            PollWhileRunning 30 4 SetupsReach $((i + 2)) && break
+            [ "$try" = 4 ] && Fail "switch $((i + 1)) did not finish"
+        done
+    done
+    slope=$(awk 'NR > 10 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2 }
+        END { printf "%.1f", (n * sxy - sx * sy) / (n * sxx - sx * sx) }' "$series")
+    echo "measured: working set $(head -n 1 "$series" | cut -d' ' -f2) kB after the first opening, $(tail -n 1 "$series" | cut -d' ' -f2) kB after $switches switches; growth $slope kB per switch"
+    HoldKey "$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | tail -n 1)" Escape
+    WaitForExit 30
+    Check "$slope < $limit" "the working set grows by $slope kB per switch (limit $limit)"
+}
+
+SetupsReach() { [ "$(grep -cw setup "$workDir/stages.log" 2>/dev/null)" -ge "$1" ]; }
+
+# The Unix process of this prefix that runs solvinter.exe.
+SoakProgramPid() {
+    local pid
+    for pid in $(pgrep -f 'solvinter\.exe'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+            ! grep -q explorer "/proc/$pid/cmdline" && { echo "$pid"; return 0; }
+    done
+    return 1
+}
+
 # A JPEG of about 1 KB whose baseline frame header claims 65500x65500
 # pixels: a 32x32 picture with its frame's lines and samples overwritten.
 MakeHugeJpeg() {
@@ -626,6 +691,7 @@ no-data) ScenarioNoData ;;
 sound-null-device) ScenarioSoundNull ;;
 no-sound-device) ScenarioNoSoundDevice ;;
 same-scene-as-linux) ScenarioSameScene ;;
+switch-soak) ScenarioSwitchSoak ;;
 huge-picture) ScenarioHugePicture ;;
 foreign-folder) ScenarioForeignFolder ;;
 high-dpi) ScenarioHighDpi ;;
