@@ -33,6 +33,7 @@ set(entrySources
 set(platformSharedSources
   platform/shared/music_stream.cpp
   platform/shared/picture_cache.cpp
+  platform/shared/picture_limits.cpp
   platform/shared/sound_mixer.cpp
   platform/shared/stb_vorbis_build.c)
 # Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX files.
@@ -56,12 +57,14 @@ set(platformHeadlessSources
 set(platformWin32Sources
   platform/win32/platform_win32.cpp
   platform/win32/sound_device_win32.cpp
-  platform/win32/win32_files.cpp
+  platform/win32/win32_files.cpp)
+# WinMain, the Windows program's entry.
+set(win32EntrySources
   platform/win32/win_main.cpp)
 
 foreach(sourceList coreSources assetsSources sceneSources appSources entrySources
         platformSharedSources platformLinuxSources platformSdlSoundSources
-        platformSdlSources platformHeadlessSources platformWin32Sources)
+        platformSdlSources platformHeadlessSources platformWin32Sources win32EntrySources)
   list(TRANSFORM ${sourceList} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 
@@ -77,7 +80,7 @@ set(linuxServiceSources ${platformSharedSources} ${platformLinuxSources} ${platf
 #   backend    program                          sources
 #   sdl        solvinter (Linux)                platformSdlSources + linuxServiceSources
 #   headless   platform_headless (the tests)    platformHeadlessSources + linuxServiceSources
-#   win32      solvinter.exe (Windows)          platformWin32Sources + platformSharedSources
+#   win32      solvinter.exe (Windows)          platformWin32Sources + win32EntrySources + platformSharedSources
 # On Linux, platform/CMakeLists.txt makes the backends' libraries (with the
 # services as platform_common) and app/CMakeLists.txt the program above the
 # seam (solvinter_core) and the program; platform/win32/CMakeLists.txt makes

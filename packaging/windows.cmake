@@ -17,6 +17,7 @@ enable_language(RC)
 set(windowsPackagingDir ${CMAKE_CURRENT_LIST_DIR}/windows)
 set(windowsPackagingBinaryDir ${CMAKE_BINARY_DIR}/packaging)
 set(iconFile ${CMAKE_CURRENT_LIST_DIR}/icons/solvinter.ico)
+set(manifestFile ${windowsPackagingDir}/solvinter.manifest)
 string(REPLACE "." "," versionCommas "${CPACK_PACKAGE_VERSION},0")
 configure_file(${windowsPackagingDir}/solvinter.rc.in ${windowsPackagingBinaryDir}/solvinter.rc @ONLY)
 
@@ -34,6 +35,9 @@ function(AddWindowsProgramToPackage)
     return()
   endif()
   target_sources(solvinter PRIVATE ${windowsPackagingBinaryDir}/solvinter.rc)
+  # windres reads the manifest: a change to it rebuilds the resources.
+  set_source_files_properties(${windowsPackagingBinaryDir}/solvinter.rc PROPERTIES
+    OBJECT_DEPENDS ${manifestFile})
   install(TARGETS solvinter RUNTIME DESTINATION .)
 endfunction()
 

@@ -186,7 +186,9 @@ void PlatformSleep(uint32_t milliseconds);
 // Ends the process at once with this status. The desktop display mode is
 // put back first; nothing else is released.
 [[noreturn]] void PlatformExitProcess(int status);
-// The current working directory; false when it does not fit in size bytes.
+// The current working directory (UTF-8 on Windows, whatever the system's
+// code page; the system's bytes elsewhere); false when it does not fit in
+// size bytes.
 bool PlatformGetCurrentDirectory(char* buffer, size_t size);
 // The separator between a folder and a name in this platform's paths.
 char PlatformPathSeparator();

@@ -37,3 +37,10 @@ if [ -n "$unexpected" ]; then
   exit 1
 fi
 echo "build-win/solvinter.exe imports: $(echo "$imports" | tr '\n' ' ')"
+# The application manifest (packaging/windows/solvinter.manifest) is
+# embedded: the resource directory has a type 24 (RT_MANIFEST) entry.
+x86_64-w64-mingw32-objdump -p build-win/solvinter.exe |
+  sed -n '/The .rsrc Resource Directory section/,$p' | grep -q '^0[0-9a-f]*   Entry: ID: 0x000018,' || {
+  echo "build-win/solvinter.exe has no application manifest" >&2
+  exit 1
+}

@@ -6,6 +6,7 @@
 #include "platform/shared/picture_bitmap.h"
 #include "platform/shared/picture_cache.h"
 #include "platform/platform.h"
+#include "platform/shared/picture_limits.h"
 
 #include <sys/stat.h>
 #include <turbojpeg.h>
@@ -28,22 +29,9 @@ struct PlatformBitmap {
 
 namespace {
 
-// Neither a picture nor a bitmap may need more pixel memory than this; a
-// header that claims more is refused before anything is allocated for it.
-const unsigned long long maxPixelBytes = 64ull * 1024 * 1024;
-// Far larger than any JPEG of an acceptable size; guards the whole-file read.
-const size_t maxFileBytes = 64u * 1024 * 1024;
 // Bytes after a bitmap's last pixel. GLU's rescaling of a picture whose sides
 // are not powers of two reads a little past the end of what it is given.
 const size_t bitmapPadding = 16;
-
-bool PixelSizeAcceptable(int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return false;
-    return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) * 4 <=
-           maxPixelBytes;
-}
 
 // The stamp of a regular file (after following links); false for anything else.
 bool StampRegularFile(const std::string& path, FileStamp* stamp)
@@ -129,7 +117,7 @@ std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpe
     int colorspace = 0;
     if (tjDecompressHeader3(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
                             &width, &height, &subsampling, &colorspace) == 0 &&
-        PixelSizeAcceptable(width, height)) {
+        PicturePixelSizeAcceptable(width, height)) {
         bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
         try {
             picture = std::make_shared<DecodedPicture>();
@@ -224,7 +212,7 @@ BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels)
 {
     if (pixels)
         *pixels = nullptr;
-    if (!PixelSizeAcceptable(width, height))
+    if (!PicturePixelSizeAcceptable(width, height))
         return nullptr;
     PlatformBitmap* bitmap = new (std::nothrow) PlatformBitmap;
     if (!bitmap)
@@ -267,7 +255,9 @@ PictureHandle PlatformLoadPicture(const char* path)
         decoded = FindKeptPicture(name, before);
     if (!decoded) {
         std::vector<unsigned char> jpeg;
-        if (ReadRegularFile(name, maxFileBytes, &jpeg))
+        // The limits are checked on the header before the decoder sees it.
+        if (ReadRegularFile(name, maxPictureFileBytes, &jpeg) &&
+            JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
             decoded = DecodeJpeg(jpeg);
         // Kept only when the file did not change while it was read.
         FileStamp after{};

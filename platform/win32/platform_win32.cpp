@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
+#include "platform/shared/data_files.h"
 #include "platform/platform.h"
+#include "platform/shared/picture_limits.h"
 
 // A picture being turned into a texture: the decoded OLE picture and the
 // memory device context it is drawn into, made together.
@@ -319,12 +322,17 @@ void PlatformExitProcess(int status) {
     ExitProcess(static_cast<UINT>(status));
 }
 
+// In UTF-8, read as UTF-16: the ANSI call gives '?' for every character
+// outside the system's code page (a Cyrillic folder on a Western Windows),
+// and the path built from it names no file.
 bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
     if (size == 0) return false;
-    DWORD room = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    DWORD length = GetCurrentDirectoryA(room, buffer);
-    // A directory that does not fit reports the room it would need.
-    return length > 0 && length < room;
+    WCHAR wide[32768];  // the longest path the system has
+    DWORD length = GetCurrentDirectoryW(32768, wide);
+    if (length == 0 || length >= 32768) return false;
+    int room = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+    // The terminator is converted too; a folder that does not fit gives 0.
+    return WideCharToMultiByte(CP_UTF8, 0, wide, -1, buffer, room, nullptr, nullptr) > 0;
 }
 
 char PlatformPathSeparator() { return '\\'; }
@@ -369,9 +377,20 @@ bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsign
 // Picture decoding
 
 PictureHandle PlatformLoadPicture(const char* path) {
-    // At most 260 UTF-16 units, terminator included.
+    // The path is UTF-8 (PlatformGetCurrentDirectory); at most 260 UTF-16
+    // units, terminator included.
     WCHAR widePath[260];
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, 260) == 0) return nullptr;
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, 260) == 0)
+        return nullptr;
+    // The OLE loader reserves whatever the frame header claims: a file is
+    // checked against the shared limits before it sees it. An address is
+    // not ours to read and goes to it as it is.
+    if (!std::strstr(path, "http://")) {
+        std::vector<unsigned char> file;
+        if (!ReadRegularFile(path, maxPictureFileBytes, &file) ||
+            !JpegWithinPictureLimits(file.data(), file.size()))
+            return nullptr;
+    }
 
     IPicture* picture = nullptr;
     HRESULT result = OleLoadPicturePath(widePath, nullptr, 0, 0, IID_IPicture,

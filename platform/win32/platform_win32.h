@@ -16,13 +16,13 @@
 //                         | wglCreateContext, wglMakeCurrent, wglDeleteContext,
 //                         | SwapBuffers
 //   notices               | MessageBoxA
-//   time and process      | GetTickCount, Sleep, ExitProcess, GetCurrentDirectoryA
+//   time and process      | GetTickCount, Sleep, ExitProcess, GetCurrentDirectoryW
 //   outline glyphs        | CreateFontA (RUSSIAN_CHARSET), SelectObject,
 //                         | DeleteObject, wglUseFontOutlinesA
-//   picture decoding      | MultiByteToWideChar, OleLoadPicturePath, IPicture,
+//   picture decoding      | MultiByteToWideChar (UTF-8), OleLoadPicturePath, IPicture,
 //                         | CreateCompatibleDC, GetDeviceCaps, MulDiv,
 //                         | CreateDIBSection, DeleteObject, DeleteDC
-//   data files            | CreateFileA, GetFileType, GetFileSizeEx, ReadFile
+//   data files            | CreateFileW, GetFileType, GetFileSizeEx, ReadFile
 //                         | (win32_files.cpp)
 //   sound output          | waveOut at the mixing rate, 16-bit stereo
 //                         | (sound_device_win32.cpp, under platform/shared's layer)

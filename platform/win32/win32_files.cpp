@@ -1,8 +1,10 @@
 // Reading the program's data files on Windows: only files on a disk are
 // read (never a pipe, a console or another device), up to a stated size.
+// Paths are UTF-8, so that any folder name reaches the system intact.
 #include <windows.h>
 
 #include <new>
+#include <string>
 
 #include "platform/shared/data_files.h"
 
@@ -13,9 +15,15 @@ std::string LocalDataName(const char* programName) {
 
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
     contents->clear();
+    // Paths are UTF-8, as the backend's current directory is.
+    std::wstring widePath(path.size() + 1, L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &widePath[0],
+                            static_cast<int>(widePath.size())) == 0)
+        return false;
     // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS, so it fails here.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = false;
     LARGE_INTEGER size;

@@ -5,7 +5,8 @@
 //
 // usage: backend_tests.exe FIXTURES with-device|no-device
 //   FIXTURES holds top-red.jpg (64x32: top half red, bottom half blue),
-//   empty.bin, four.bin ("four") and not-a-picture.jpg (text).
+//   empty.bin, four.bin ("four"), not-a-picture.jpg (text) and huge.jpg (a
+//   small JPEG whose frame header claims 65500x65500 pixels).
 // Prints one line per failed check; the exit status is the number of them.
 #include <windows.h>
 
@@ -116,6 +117,8 @@ void TestPictures(const std::string& fixtures) {
           "a text file is no picture");
     Check(PlatformLoadPicture(Resolved("missing.jpg").c_str()) == nullptr,
           "a missing file is no picture");
+    Check(PlatformLoadPicture(Resolved("huge.jpg").c_str()) == nullptr,
+          "a JPEG whose header claims 65500x65500 pixels is refused");
     // The same picture a second time: nothing of the first load is in the way.
     picture = PlatformLoadPicture(Resolved("top-red.jpg").c_str());
     Check(picture != nullptr, "a picture loads again after a release");

@@ -9,7 +9,8 @@
 #
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
-#             no-sound-device | same-scene-as-linux | remove-prefix
+#             no-sound-device | same-scene-as-linux | huge-picture | foreign-folder | high-dpi |
+#             switch-soak | remove-prefix
 #   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
 # Exit status 77 means skipped: the Windows build or Wine is missing.
@@ -57,6 +58,13 @@ export HOME="$workDir/home"
 
 CleanUpAtExit linuxPid programPid
 CleanUpMore() {
+    # The shared prefix back at the usual 96 dpi (high-dpi).
+    if [ -n "${logPixelsSet:-}" ]; then
+        wineserver -k 2>/dev/null
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+        wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+        wineserver -w
+    fi
     # Only this prefix's server and the Windows processes it runs.
     [ -n "$display" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
 }
@@ -499,7 +507,7 @@ ScenarioSameScene() {
 
 # The backend's own code, without and with a sound device, on fixtures made
 # here: a 64x32 JPEG whose top half is red and bottom half blue, an empty
-# file, a four-byte file and a text file named as a picture.
+# file, a four-byte file, a text file named as a picture and a huge one.
 ScenarioBackend() {
     local fixtures="$workDir/fixtures" windowsPath device
     [ -f "$windowsBuild/backend_tests.exe" ] || Skip "no backend_tests.exe: build it with scripts/build-windows.sh"
@@ -509,6 +517,7 @@ ScenarioBackend() {
     : >"$fixtures/empty.bin"
     printf four >"$fixtures/four.bin"
     echo "not a picture" >"$fixtures/not-a-picture.jpg"
+    MakeHugeJpeg "$fixtures/huge.jpg"
     windowsPath=$(winepath -w "$fixtures" 2>/dev/null | tr -d '\r')
     for device in no-device with-device; do
         if [ "$device" = with-device ]; then UseSoundDevice null; else UseSoundDevice none; fi
@@ -517,6 +526,158 @@ ScenarioBackend() {
         tr -d '\r' <"$workDir/backend.out"
         [ "$programStatus" = 0 ] || Fail "backend tests ($device) failed"
     done
+}
+
+# Memory over many switches. First switch_pieces.exe repeats each part of a
+# switch on its own (it fails when our own parts, the pictures and the
+# music, keep memory, or any part keeps GDI or USER objects; Wine counts
+# none of those, so there only the memory bound holds). Then the program:
+# Enter SOAK_SWITCHES times (100 unless set, at least 12) inside the virtual desktop,
+# full screen to a window and back, then Escape. The stage log marks each
+# finished opening ("setup"); after each one the working set of the
+# program's process (VmRSS: Wine's working set is the resident memory) is
+# recorded, and the growth per switch fitted over all but the first ten.
+# Wine itself keeps about 270 kB a switch (its glyph outlines and its GL
+# windows and contexts, which switch_pieces shows apart); the bound of
+# 512 kB a switch (SOAK_MAX_KB_PER_SWITCH) is above that and below any
+# texture, bitmap or music buffer of ours left behind.
+ScenarioSwitchSoak() {
+    local switches=${SOAK_SWITCHES:-100} limit=${SOAK_MAX_KB_PER_SWITCH:-512}
+    local log="$workDir/stages.log" series="$outputDir/wine_switch_soak.txt" pid="" i id try slope
+    [ "$switches" -ge 12 ] || Fail "SOAK_SWITCHES must be at least 12 (the fit leaves out the first ten)"
+    UseSoundDevice null
+    # The parts of a switch, one by one, in a helper of their own.
+    if [ -f "$windowsBuild/switch_pieces.exe" ]; then
+        (cd "$sourceDir" && wine "$windowsBuild/switch_pieces.exe" "${SOAK_PIECE_ROUNDS:-20}") 2>/dev/null |
+            tr -d '\r' | sed 's/^/measured: /'
+        [ "${PIPESTATUS[0]}" = 0 ] || Fail "switch_pieces.exe: a part kept memory or GDI or USER objects"
+    fi
+    export SOLVINTER_STAGE_LOG=$log
+    StartProgram "$sourceDir" explorer /desktop=solvinter,1024x768
+    desktop=$(WaitForVisibleWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
+    AnswerBox "FullScreen?" "" y
+    : >"$series"
+    PollWhileRunning 60 4 SetupsReach 1 || Fail "the first opening did not finish"
+    for i in $(seq 0 "$switches"); do
+        sleep 0.5
+        [ -n "$pid" ] || pid=$(SoakProgramPid) || Fail "no solvinter.exe process found"
+        echo "$i $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")" >>"$series"
+        [ "$i" = "$switches" ] && break
+        # The window that has just closed may still be mapped for a moment
+        # (and X may give the new one its id): Enter again when no new
+        # opening follows.
+        for try in 1 2 3 4; do
+            id=$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | tail -n 1)
+            [ -n "$id" ] && HoldKey "$id" Return
+            PollWhileRunning 30 4 SetupsReach $((i + 2)) && break
+            [ "$try" = 4 ] && Fail "switch $((i + 1)) did not finish"
+        done
+    done
+    slope=$(awk 'NR > 10 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2 }
+        END { printf "%.1f", (n * sxy - sx * sy) / (n * sxx - sx * sx) }' "$series")
+    echo "measured: working set $(head -n 1 "$series" | cut -d' ' -f2) kB after the first opening, $(tail -n 1 "$series" | cut -d' ' -f2) kB after $switches switches; growth $slope kB per switch"
+    HoldKey "$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | tail -n 1)" Escape
+    WaitForExit 30
+    Check "$slope < $limit" "the working set grows by $slope kB per switch (limit $limit)"
+}
+
+SetupsReach() { [ "$(grep -cw setup "$workDir/stages.log" 2>/dev/null)" -ge "$1" ]; }
+
+# The Unix process of this prefix that runs solvinter.exe.
+SoakProgramPid() {
+    local pid
+    for pid in $(pgrep -f 'solvinter\.exe'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+            ! grep -q explorer "/proc/$pid/cmdline" && { echo "$pid"; return 0; }
+    done
+    return 1
+}
+
+# A JPEG of about 1 KB whose baseline frame header claims 65500x65500
+# pixels: a 32x32 picture with its frame's lines and samples overwritten.
+MakeHugeJpeg() {
+    local offset
+    convert -size 32x32 gradient:red-blue -interlace none -quality 90 "$1" || Fail "could not make $1"
+    offset=$(LC_ALL=C grep -obUaP '\xff\xc0' "$1" | head -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || Fail "no frame header in $1"
+    printf '\xff\xdc\xff\xdc' | dd of="$1" bs=1 seek=$((offset + 5)) conv=notrunc 2>/dev/null
+}
+
+# The background picture's header claims 65500x65500 pixels: "Failed to
+# load data..." once, then the scene without that picture, and Escape ends it.
+ScenarioHugePicture() {
+    local folder="$workDir/huge" shot="$workDir/scene.png" skySpread
+    mkdir -p "$folder/data"
+    cp "$sourceDir"/data/* "$folder/data/"
+    MakeHugeJpeg "$folder/data/fon.jpg"
+    UseSoundDevice null
+    StartWindowed "$folder"
+    AnswerBox "Error" "Error|Failed to load data...|OK" Return
+    sleep 3
+    Boxes | grep -q . && Fail "another box appeared: $(Boxes)"
+    Shot "$sceneId" "$shot" || Fail "screenshot failed (has the program ended?)"
+    cp "$shot" "$outputDir/wine_huge_picture.png"
+    skySpread=$(convert "$shot" -crop "$skyBox" +repage -format '%[fx:standard_deviation]' info:)
+    echo "measured: pixel spread in the sky's box without the background picture $skySpread"
+    Check "$skySpread < 0.05" "the sky's box is not the plain untextured panel (spread $skySpread)"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+# Started from a folder whose name is outside the system's code page (a
+# Cyrillic name; the C locale gives Wine a Western code page): both
+# pictures load, no box, and the scene shows the background picture. The
+# locale is C.UTF-8, not plain C: under plain C Wine itself cannot turn the
+# folder's Unix name into a Windows one and starts the program elsewhere.
+ScenarioForeignFolder() {
+    local folder="$workDir/Новый год"
+    mkdir -p "$folder/data"
+    cp "$sourceDir"/data/* "$folder/data/"
+    UseSoundDevice null
+    export SOLVINTER_STAGE_LOG="$workDir/stages.log"
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 StartWindowed "$folder"
+    # The stage after the pictures, or a box about them.
+    PollWhileRunning 60 4 PicturesLoadedOrBox || Fail "the pictures were not loaded within 60 s"
+    Boxes | grep -q . && Fail "a box appeared: $(Boxes)"
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    cp "$workDir/scene.png" "$outputDir/wine_foreign_folder.png"
+    CheckScene "$workDir/scene.png"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+PicturesLoadedOrBox() {
+    grep -q ' bar 0.7' "$workDir/stages.log" 2>/dev/null ||
+        xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1
+}
+
+# A screen scaled to 150 % (144 dpi, Wine's LogPixels): the program says in
+# its manifest that it scales nothing itself, so the client area stays
+# 800x600 real pixels, centred, and the scene fills it. The setting is put
+# back on the shared prefix however the run ends.
+ScenarioHighDpi() {
+    SetLogPixels 144
+    UseSoundDevice null
+    StartWindowed
+    WaitForScene "$sceneId" "$workDir/scene.png"
+    cp "$workDir/scene.png" "$outputDir/wine_high_dpi.png"
+    CheckScene "$workDir/scene.png"
+    HoldKey "$sceneId" Escape
+    WaitForExit 15
+    ExpectExitStatus 0
+}
+
+# Sets the prefix's screen resolution in dpi, where Wine reads it at start.
+SetLogPixels() {
+    local key
+    for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+        wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+            Fail "could not set LogPixels under $key"
+    done
+    wineserver -w
+    logPixelsSet=$1
 }
 
 # The displays :120 to :129 are this suite's own.
@@ -530,6 +691,10 @@ no-data) ScenarioNoData ;;
 sound-null-device) ScenarioSoundNull ;;
 no-sound-device) ScenarioNoSoundDevice ;;
 same-scene-as-linux) ScenarioSameScene ;;
+switch-soak) ScenarioSwitchSoak ;;
+huge-picture) ScenarioHugePicture ;;
+foreign-folder) ScenarioForeignFolder ;;
+high-dpi) ScenarioHighDpi ;;
 *) Fail "unknown scenario" ;;
 esac
 echo "PASS [$scenario]"
