@@ -22,7 +22,7 @@
 #include <cstdlib>
 
 #include "app/program.h"
-#include "app/scene_window.h"
+#include "scene/scene_window.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
 #include "platform/platform.h"
