@@ -1,8 +1,8 @@
 # Reliability scenarios of the real program, sourced by run_scenario.sh (its
 # helpers and process bookkeeping are used here): notices in full screen,
 # stop signals while a notice is open, a listed mode the display cannot set,
-# the table of bad input files (bad_input_table.sh) and a soak of mode
-# switches.
+# a display with no usable GL driver, the table of bad input files
+# (bad_input_table.sh) and a soak of mode switches.
 
 # ---------------------------------------------------------------------------
 # Helpers
@@ -174,6 +174,25 @@ Scenario_signal_during_notice() {
     sleep 0.2
     NamedWindows | grep -qF '"Error":' && Fail "the \"Error\" box is left on screen"
     ExpectProcessesGone $children
+}
+
+# ---------------------------------------------------------------------------
+# No usable GL driver (the driver folder points nowhere, so the first GL
+# context the window's creation tries is refused with an X error): the
+# opening's "ERROR" notice, the program ends with 0 once it is answered, and
+# no X error reaches the user in Xlib's words.
+Scenario_no_gl_driver() {
+    StartXvfb 1024x768
+    StartProgram SDL_AUDIODRIVER=dummy LIBGL_DRIVERS_PATH=/nonexistent
+    AnswerBox "FullScreen?" Escape
+    WaitForBox "ERROR" 15 >/dev/null || Fail "no \"ERROR\" box for the missing GL driver"
+    AnswerBox "ERROR" Return
+    WaitForExit 10
+    ExpectExitStatus 0
+    grep -qF "X Error of failed request" "$workDir/program.stderr" \
+        && Fail "an X error reached Xlib's default handler"
+    NamedWindows | grep -qF '"Solvinter!":' && Fail "a scene window is left on screen"
+    return 0
 }
 
 # ---------------------------------------------------------------------------
