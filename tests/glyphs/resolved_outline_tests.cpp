@@ -5,6 +5,7 @@
 // without a glyph; and the geometry kept while the face's file is unchanged.
 #include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/glyph_geometry.h"
 #include "platform/common/glyph_outlines.h"
 #include "tools/check_glyphs/glyph_checks.h"
 
@@ -160,6 +162,43 @@ TEST(ResolvedOutline, CornersMadeByACrossingAreHard) {
     EXPECT_EQ(normals.size(), 12u);
     for (const auto& corner : normals)
         EXPECT_EQ(corner.second.size(), 2u) << corner.first[0] << "," << corner.first[1];
+}
+
+// A point of the united outline that rests on the middle of one of its
+// edges, as in Carlito Italic 'д', whose right stem ends in a thin spike down
+// onto the baseline edge: the caps split that edge at the point while its
+// wall stayed whole, and the solid was open along it (6 edges). The contour
+// below keeps the glyph's own figures (1000 units per em) where it matters.
+TEST(ResolvedOutline, PointRestingOnAnEdgeStillClosesTheSolid) {
+    const FT_Vector points[] = {{900, 900}, {876, 123}, {861, 0},     {877, 128},
+                                {1000, 128}, {1000, -300}, {826, -300}, {867, 0},
+                                {100, 0},    {100, -300}, {0, -300},   {0, 900}};
+    const short count = sizeof points / sizeof points[0];
+    std::vector<FT_Vector> outlinePoints(points, points + count);
+    std::vector<char> tags(count, FT_CURVE_TAG_ON);
+    short end = count - 1;
+    FT_Outline outline{};
+    outline.n_contours = 1;
+    outline.n_points = count;
+    outline.points = outlinePoints.data();
+    outline.tags = tags.data();
+    outline.contours = &end;
+
+    GLUtesselator* tess = NewCapTessellator();
+    ASSERT_NE(tess, nullptr);
+    GlyphShape shape;
+    ResolveGlyphShape(tess, outline, 1000.0, 0.5, &shape);
+    gluDeleteTess(tess);
+    GlyphMesh mesh;
+    mesh.contours = shape.contours;
+    ExtrudeGlyphShape(shape, extrusion, &mesh.vertices);
+    MeshCheck check = CheckMesh(mesh, extrusion);
+    EXPECT_GT(check.triangles, 0u);
+    EXPECT_EQ(check.nonManifoldEdges, 0u);
+    EXPECT_EQ(check.unpairedEdges, 0u);
+    EXPECT_EQ(check.degenerate, 0u);
+    EXPECT_EQ(check.capsFacingIn, 0u);
+    EXPECT_NEAR(check.volume, check.frontArea * extrusion, 1e-6);
 }
 
 // Codes the face has no glyph for, and the two that stand for no character
