@@ -284,9 +284,13 @@ std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths
             bool intoEmpty = otherInFilled && !otherInEmpty;
             double half = intoEmpty ? filledTurn / 2 + M_PI : filledTurn / 2;
             double base = std::atan2(ahead[1], ahead[0]) + half;
+            // Never farther than a third of the copy's shorter edge: a tiny
+            // contour would otherwise turn over or leave the outline it was in.
+            double reach = std::min(step, std::min(std::hypot(back[0], back[1]),
+                                                   std::hypot(ahead[0], ahead[1])) / 3);
             const IntPoint& at = original[p][i];
-            (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(step * std::cos(base))),
-                                      at.Y + static_cast<ClipperLib::cInt>(std::llround(step * std::sin(base))));
+            (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(reach * std::cos(base))),
+                                      at.Y + static_cast<ClipperLib::cInt>(std::llround(reach * std::sin(base))));
             moved[p][i] = 1;
         }
     }
