@@ -51,7 +51,8 @@ set(platformSdlSoundSources
 set(platformSdlSources
   platform/sdl/platform_sdl.cpp
   platform/sdl/sdl_events.cpp
-  platform/sdl/stop_signals.cpp)
+  platform/sdl/stop_signals.cpp
+  platform/sdl/x_error_trap.cpp)
 set(platformHeadlessSources
   platform/headless/platform_headless.cpp)
 set(platformWin32Sources

@@ -179,6 +179,49 @@ double TurnBetween(double ux, double uy, double vx, double vy) {
     return angle <= 0 ? angle + 2 * M_PI : angle;
 }
 
+// Splits every edge of the united outlines at each outline point that lies
+// inside it. Clipper's strictly simple output still lets a point rest on the
+// middle of an edge (in Carlito Italic 'д' a thin spike of the outline reaches
+// down onto the edge below it): the caps would split that edge at the point
+// while its wall stayed whole, and the solid would open along it. Split, the
+// point is one that two outlines (or two parts of one) share, which
+// SeparateTouchingPoints then parts. Exact on the grid; paths with
+// coordinates too large for 64-bit cross products are left as they are.
+void SplitEdgesAtTouchingPoints(ClipperLib::Paths* paths) {
+    const ClipperLib::cInt bound = ClipperLib::cInt(1) << 30;
+    std::vector<IntPoint> points;
+    for (const ClipperLib::Path& path : *paths) {
+        for (const IntPoint& p : path) {
+            if (p.X <= -bound || p.X >= bound || p.Y <= -bound || p.Y >= bound) return;
+            points.push_back(p);
+        }
+    }
+    auto byKey = [](const IntPoint& a, const IntPoint& b) { return KeyOf(a) < KeyOf(b); };
+    std::sort(points.begin(), points.end(), byKey);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (ClipperLib::Path& path : *paths) {
+        ClipperLib::Path split;
+        split.reserve(path.size());
+        for (size_t i = 0, n = path.size(); i < n; ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[(i + 1) % n];
+            split.push_back(a);
+            // Points strictly between a and b on their line, nearest to a first
+            // (the points are sorted by x, then y, so a run along x is found
+            // by binary search).
+            const IntPoint low = byKey(a, b) ? a : b, high = byKey(a, b) ? b : a;
+            size_t first = split.size();
+            for (auto q = std::upper_bound(points.begin(), points.end(), low, byKey);
+                 q != points.end() && byKey(*q, high); ++q) {
+                if (q->Y < std::min(a.Y, b.Y) || q->Y > std::max(a.Y, b.Y)) continue;
+                if ((b.X - a.X) * (q->Y - a.Y) - (b.Y - a.Y) * (q->X - a.X) == 0) split.push_back(*q);
+            }
+            if (byKey(b, a)) std::reverse(split.begin() + static_cast<long>(first), split.end());
+        }
+        path.swap(split);
+    }
+}
+
 // Separates outlines that touch at a point (the lobes of a contour crossing
 // itself once, holes meeting tip to tip, pieces left where opposite contours
 // cancel): such a point would carry four walls on one vertical edge. Each
@@ -241,9 +284,13 @@ std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths
             bool intoEmpty = otherInFilled && !otherInEmpty;
             double half = intoEmpty ? filledTurn / 2 + M_PI : filledTurn / 2;
             double base = std::atan2(ahead[1], ahead[0]) + half;
+            // Never farther than a third of the copy's shorter edge: a tiny
+            // contour would otherwise turn over or leave the outline it was in.
+            double reach = std::min(step, std::min(std::hypot(back[0], back[1]),
+                                                   std::hypot(ahead[0], ahead[1])) / 3);
             const IntPoint& at = original[p][i];
-            (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(step * std::cos(base))),
-                                      at.Y + static_cast<ClipperLib::cInt>(std::llround(step * std::sin(base))));
+            (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(reach * std::cos(base))),
+                                      at.Y + static_cast<ClipperLib::cInt>(std::llround(reach * std::sin(base))));
             moved[p][i] = 1;
         }
     }
@@ -489,6 +536,7 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
     std::vector<std::vector<unsigned char>> moved;
     if (!apart) {
         corners = CollectFontCorners(paths);
+        SplitEdgesAtTouchingPoints(&resolved);
         moved = SeparateTouchingPoints(&resolved);
     }
     for (size_t p = 0; p < resolved.size(); ++p) {

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
+#include "platform/sdl/x_error_trap.h"
 
 struct PlatformInstance {
     int unused;
@@ -280,6 +281,9 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
     SDL_Window* sdl = nullptr;
     int depth = 0;
+    // The first GL window also loads the GL driver and tries a context; an X
+    // error on the way (no usable driver) fails the creation.
+    BeginXErrorTrap();
     for (int choice : depthChoices) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, choice);
         sdl = SDL_CreateWindow(title, x, y, width, height, flags);
@@ -287,6 +291,14 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
             depth = choice;
             break;
         }
+    }
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (sdl) X11Handles(sdl, &display, &xwindow);
+    if (int error = EndXErrorTrap(display)) {
+        std::fprintf(stderr, "solvinter: X error %d while creating the GL window\n", error);
+        if (sdl) SDL_DestroyWindow(sdl);
+        return nullptr;
     }
     if (!sdl) return nullptr;
     if (style == WindowStyleFullscreen && State().modeRequested)
@@ -463,7 +475,15 @@ bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) 
 
 GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     if (!dc || dc->pixelFormat == 0) return nullptr;
+    Display* display = nullptr;
+    Window xwindow = 0;
+    X11Handles(dc->window->sdl, &display, &xwindow);
+    BeginXErrorTrap();
     SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
+    if (EndXErrorTrap(display) != 0 && sdl) {
+        SDL_GL_DeleteContext(sdl);
+        sdl = nullptr;
+    }
     if (!sdl) return nullptr;
     State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl, 0}));
     return State().contexts.back().get();

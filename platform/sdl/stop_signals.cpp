@@ -21,12 +21,31 @@ std::atomic<int> pendingSignal{0};
 std::atomic<bool> noticeOpen{false};
 std::atomic<bool> watchStarted{false};
 
+// Every signal whose default action ends the process and that is sent from
+// outside (kill, the terminal, a timer, a resource limit), so that each takes
+// the orderly way out. Left at their defaults: SIGKILL and SIGSTOP, which
+// cannot be caught, and the signals of a fault in the program itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), after which
+// nothing it would run can be trusted. SIGPIPE is ignored instead
+// (StartStopSignalWatch).
 sigset_t StopSignalSet() {
+    static const int stopSignals[] = {
+        SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGVTALRM, SIGPROF,
+        SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+    };
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    for (int signalNumber : stopSignals) sigaddset(&set, signalNumber);
+    // The real-time signals end the process too. Those below SIGRTMIN belong
+    // to the C library's threads and are not ours to take.
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+        sigaddset(&set, signalNumber);
     return set;
 }
 
@@ -104,6 +123,9 @@ void WatchStopSignals() {
 
 void StartStopSignalWatch() {
     if (watchStarted.exchange(true)) return;
+    // A closed pipe or socket on the other end of an output is an error of
+    // that write (EPIPE), never the end of the program.
+    signal(SIGPIPE, SIG_IGN);
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(WatchStopSignals).detach();

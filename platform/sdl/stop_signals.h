@@ -1,4 +1,6 @@
-// SIGINT, SIGTERM and SIGHUP for the SDL2 program. They are blocked in every
+// Stop signals for the SDL2 program: SIGINT, SIGTERM, SIGHUP and every other
+// signal sent from outside whose default would end the process (the list is
+// in stop_signals.cpp); SIGPIPE is ignored. They are blocked in every
 // thread and taken by one watcher thread with sigwait, so no code runs inside
 // a signal handler. The program's own thread asks for a pending signal at the
 // points where it can end in order (the message loop, around each notice).

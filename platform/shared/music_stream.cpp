@@ -1,7 +1,7 @@
 // Ogg Vorbis music streams over checked file bytes: decoding with stb_vorbis
-// one Vorbis packet at a time, linear resampling to the output rate, mono
-// spread to both sides, and a seamless wrap from the last frame of the music
-// to its first.
+// one Vorbis packet at a time, a downmix of every layout to stereo (mono
+// spread to both sides), linear resampling to the output rate, and a seamless
+// wrap from the last frame of the music to its first.
 #include "platform/shared/music_stream.h"
 
 #include "platform/shared/music_decoder_memory.h"
@@ -25,6 +25,8 @@ struct MusicStream {
     bool currentValid;
     bool nextValid;
     float** block;    // the decoder's latest packet, valid until it decodes again
+    float leftWeights[maxMusicChannels];   // each channel's share of the left side
+    float rightWeights[maxMusicChannels];  // and of the right
     int blockFrames;
     int blockIndex;
     uint64_t passFrames;  // frames taken since the music last started from its beginning
@@ -37,6 +39,47 @@ constexpr int maxMusicRate = 192000;
 // Tags (title, artist and the like) fit easily in this; the decoder's memory
 // for it stays far below its budget (stb_vorbis_build.c).
 constexpr size_t maxCommentPacketBytes = 256 * 1024;
+
+// The stereo downmix of each channel count, in the channel order of Vorbis
+// I: the front sides go to their own side whole; the centre (and a rear
+// centre) to both sides at -3 dB; the side and rear channels to their own
+// side at -3 dB; the low-frequency channel is left out. Each side's weights
+// are then divided by their sum, so that full scale on every channel at once
+// gives full scale, never more (a clipped or wrapped sum would crackle):
+// mono and stereo stay as they are, and a 5.1 front channel alone plays at
+// about -7.7 dB.
+constexpr float whole = 1.0f;
+constexpr float minusThreeDb = 0.70710678f;
+struct ChannelShare {
+    float left, right;
+};
+constexpr ChannelShare frontLeft{whole, 0}, frontRight{0, whole},
+    centre{minusThreeDb, minusThreeDb}, backLeft{minusThreeDb, 0}, backRight{0, minusThreeDb},
+    lowFrequency{0, 0};
+// Side and rear channels alike are backLeft / backRight.
+const ChannelShare downmix[maxMusicChannels][maxMusicChannels] = {
+    {{whole, whole}},                                   // mono
+    {frontLeft, frontRight},                            // stereo
+    {frontLeft, centre, frontRight},                    // 3.0
+    {frontLeft, frontRight, backLeft, backRight},       // quadraphonic
+    {frontLeft, centre, frontRight, backLeft, backRight},                // 5.0
+    {frontLeft, centre, frontRight, backLeft, backRight, lowFrequency},  // 5.1
+    // 6.1: sides, rear centre, low frequency.
+    {frontLeft, centre, frontRight, backLeft, backRight, centre, lowFrequency},
+    // 7.1: sides, rears, low frequency.
+    {frontLeft, centre, frontRight, backLeft, backRight, backLeft, backRight, lowFrequency},
+};
+
+void SetDownmixWeights(int channels, MusicStream* stream)
+{
+    const ChannelShare* layout = downmix[channels - 1];
+    float leftSum = 0.0f, rightSum = 0.0f;
+    for (int c = 0; c < channels; ++c) leftSum += layout[c].left, rightSum += layout[c].right;
+    for (int c = 0; c < channels; ++c) {
+        stream->leftWeights[c] = layout[c].left / leftSum;
+        stream->rightWeights[c] = layout[c].right / rightSum;
+    }
+}
 
 uint32_t ReadLittle32(const unsigned char* p)
 {
@@ -112,8 +155,13 @@ bool TakeSourceFrame(MusicStream* stream, bool loop, float* frame)
     for (;;) {
         if (stream->blockIndex < stream->blockFrames) {
             int i = stream->blockIndex++;
-            frame[0] = stream->block[0][i];
-            frame[1] = stream->source->format.channels > 1 ? stream->block[1][i] : frame[0];
+            float left = 0.0f, right = 0.0f;
+            for (int c = 0; c < stream->source->format.channels; ++c) {
+                left += stream->block[c][i] * stream->leftWeights[c];
+                right += stream->block[c][i] * stream->rightWeights[c];
+            }
+            frame[0] = left;
+            frame[1] = right;
             ++stream->passFrames;
             return true;
         }
@@ -145,6 +193,7 @@ MusicStream* StartStream(const std::shared_ptr<const MusicSource>& source, stb_v
     stream->source = source;
     stream->decoder = decoder;
     stream->step = static_cast<double>(source->format.rate) / outputRate;
+    SetDownmixWeights(source->format.channels, stream);
     // The first two frames never wrap: music shorter than that plays once.
     stream->currentValid = TakeSourceFrame(stream, false, stream->current);
     stream->nextValid = stream->currentValid && TakeSourceFrame(stream, false, stream->next);
@@ -181,7 +230,7 @@ bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* for
     uint32_t rate = ReadLittle32(packet + 12);
     int shortBlock = packet[28] & 0x0f;
     int longBlock = packet[28] >> 4;
-    if (channels < 1 || channels > 2) return false;
+    if (channels < 1 || channels > maxMusicChannels) return false;
     if (rate < static_cast<uint32_t>(minMusicRate) || rate > static_cast<uint32_t>(maxMusicRate))
         return false;
     if (shortBlock < 6 || longBlock > 13 || shortBlock > longBlock) return false;

@@ -1,6 +1,7 @@
 // Ogg Vorbis music as the sound layer plays it: the file's bytes checked once
 // and kept compressed, and any number of streams over them that decode a few
-// thousand frames at a time, convert to the output rate and to stereo, and
+// thousand frames at a time, convert to the output rate and mix down to
+// stereo, and
 // loop back to the beginning without a gap. Memory does not grow with the
 // length of the music, only with the size of the file.
 //
@@ -18,14 +19,19 @@ constexpr size_t maxMusicFileBytes = 64u * 1024u * 1024u;
 // Nor is anything that would play longer than this before it loops.
 constexpr double maxMusicSeconds = 30.0 * 60.0;
 
+// The most channels music may have: the layouts up to 7.1 that Vorbis names,
+// each mixed down to stereo as it plays.
+constexpr int maxMusicChannels = 8;
+
 struct MusicFormat {
-    int channels;  // 1 or 2
+    int channels;  // 1 .. maxMusicChannels
     int rate;      // frames per second
 };
 
 // True when data begins like an Ogg Vorbis file we can play: an Ogg page
 // (capture pattern "OggS", version 0, first of its stream) whose first packet
-// is a complete Vorbis identification header with 1 or 2 channels and a
+// is a complete Vorbis identification header with 1 to maxMusicChannels
+// channels and a
 // sensible rate, followed by a complete comment header whose lengths agree
 // with its size. format may be null.
 bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format);

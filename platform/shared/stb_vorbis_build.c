@@ -1,7 +1,8 @@
 /* The Ogg Vorbis decoder of the sound layer: Debian's single-file stb_vorbis
- * (libstb-dev), compiled here as part of our own code so that every build
- * (Linux, MinGW-w64, the instrumented fuzzing build) decodes with the same
- * source. Only in-memory decoding is used: files are read and checked by the
+ * (libstb-dev), with the fixes of cmake/stb_vorbis_fixed.cmake (music with
+ * more than two channels), compiled here as part of our own code so that
+ * every build (Linux, MinGW-w64, the instrumented fuzzing build) decodes with
+ * the same source. Only in-memory decoding is used: files are read and checked by the
  * sound layer before the decoder sees them.
  *
  * The decoder sizes its set-up memory from numbers in the file's headers

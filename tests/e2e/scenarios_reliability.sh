@@ -1,8 +1,8 @@
 # Reliability scenarios of the real program, sourced by run_scenario.sh (its
 # helpers and process bookkeeping are used here): notices in full screen,
 # stop signals while a notice is open, a listed mode the display cannot set,
-# the table of bad input files (bad_input_table.sh) and a soak of mode
-# switches.
+# a display with no usable GL driver, the table of bad input files
+# (bad_input_table.sh) and a soak of mode switches.
 
 # ---------------------------------------------------------------------------
 # Helpers
@@ -159,21 +159,106 @@ Scenario_signal_during_notice() {
     NamedWindows | grep -qF '"FullScreen?":' && Fail "the \"FullScreen?\" box is left on screen"
     ExpectProcessesGone $children
 
-    # A load failure's box in real full screen, SIGINT.
-    StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
-    AnswerBox "FullScreen?" Return
-    WaitForBox "Error" 20 >/dev/null || Fail "no \"Error\" box for the missing snow flake"
-    sleep 0.3
-    [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) while the box is up, not 800x600"
-    children=$(ProgramChildren)
-    signalled=$(Now)
-    kill -INT "$programPid"
-    WaitForExitAfterSignal 1 "$signalled"
-    ExpectExitStatus 130
-    ExpectDesktopRestored "$(Now)"
-    sleep 0.2
-    NamedWindows | grep -qF '"Error":' && Fail "the \"Error\" box is left on screen"
-    ExpectProcessesGone $children
+    # A load failure's box in real full screen: SIGINT, and SIGUSR1 for the
+    # signals that were not stop signals at first (the rest are in
+    # Scenario_stop_signal_table).
+    local name
+    for name in INT USR1; do
+        StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
+        AnswerBox "FullScreen?" Return
+        WaitForBox "Error" 20 >/dev/null || Fail "no \"Error\" box for the missing snow flake"
+        sleep 0.3
+        [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) while the box is up, not 800x600"
+        children=$(ProgramChildren)
+        signalled=$(Now)
+        kill -s "$name" "$programPid"
+        WaitForExitAfterSignal 1 "$signalled"
+        ExpectExitStatus $((128 + $(kill -l "$name")))
+        ExpectDesktopRestored "$(Now)"
+        sleep 0.2
+        NamedWindows | grep -qF '"Error":' && Fail "SIG$name: the \"Error\" box is left on screen"
+        ExpectProcessesGone $children
+    done
+}
+
+# ---------------------------------------------------------------------------
+# Every other signal that would end the program by default takes the same way
+# out as SIGTERM above while "FullScreen?" is open: exit within a second with
+# 128 + its number, the box and its process gone. Then SIGPIPE: with no
+# display the notices go to stderr, here a pipe whose reader has already
+# gone; each write fails and the program still ends as usual, with 0.
+stopSignalRows="QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO STKFLT PWR RTMIN RTMAX"
+
+Scenario_stop_signal_table() {
+    StartXvfb 1024x768
+    local name number children signalled ended verdict pid failed=""
+    for name in $stopSignalRows; do
+        number=$(kill -l "$name") || Fail "this shell knows no signal $name"
+        StartProgram SDL_AUDIODRIVER=dummy
+        WaitForBox "FullScreen?" 10 >/dev/null || Fail "SIG$name: no \"FullScreen?\" box appeared"
+        sleep 0.3
+        children=$(ProgramChildren)
+        signalled=$(Now)
+        kill -s "$name" "$programPid"
+        verdict=""
+        WaitForProgramEnd 1
+        ended=$(Now)
+        if [ -n "$programPid" ]; then
+            verdict="still running 1 s after the signal"
+            StopProcess "$programPid"
+        elif [ "$programStatus" != $((128 + number)) ]; then
+            verdict="exit status $programStatus, expected $((128 + number))"
+        else
+            sleep 0.2
+            if NamedWindows | grep -qF '"FullScreen?":'; then
+                verdict="the \"FullScreen?\" box is left on screen"
+            else
+                for pid in $children; do
+                    kill -0 "$pid" 2>/dev/null && verdict="the box's process $pid is left behind"
+                done
+            fi
+        fi
+        programPid=""
+        if [ -n "$verdict" ]; then
+            echo "SIG$name ($number): FAILED, $verdict"
+            failed="$failed $name"
+        else
+            echo "SIG$name ($number): exit $programStatus after $(Elapsed "$signalled" "$ended") s, box and its process gone"
+        fi
+        # A failed row's box process goes before the next row looks for a box.
+        for pid in $children; do kill -KILL "$pid" 2>/dev/null; done
+        PollFor 2 20 eval '! NamedWindows | grep -qF "\"FullScreen?\":"'
+    done
+
+    local pipeWriter status
+    exec {pipeWriter}> >(exec true)
+    wait $!  # the reader is gone before the program starts
+    (cd "$sourceDir" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program") \
+        >&"$pipeWriter" 2>&"$pipeWriter" </dev/null
+    status=$?
+    exec {pipeWriter}>&-
+    echo "SIGPIPE: no display, output to a pipe with no reader: exit $status"
+    [ "$status" = 0 ] || failed="$failed PIPE"
+    [ -z "$failed" ] || Fail "rows failed:$failed"
+}
+
+# ---------------------------------------------------------------------------
+# No usable GL driver (the driver folder points nowhere, so the first GL
+# context the window's creation tries is refused with an X error): the
+# opening's "ERROR" notice, the program ends with 0 once it is answered, and
+# no X error reaches the user in Xlib's words.
+Scenario_no_gl_driver() {
+    StartXvfb 1024x768
+    StartProgram SDL_AUDIODRIVER=dummy LIBGL_DRIVERS_PATH=/nonexistent
+    AnswerBox "FullScreen?" Escape
+    WaitForBox "ERROR" 15 >/dev/null || Fail "no \"ERROR\" box for the missing GL driver"
+    AnswerBox "ERROR" Return
+    WaitForExit 10
+    ExpectExitStatus 0
+    grep -qF "X Error of failed request" "$workDir/program.stderr" \
+        && Fail "an X error reached Xlib's default handler"
+    NamedWindows | grep -qF '"Solvinter!":' && Fail "a scene window is left on screen"
+    return 0
 }
 
 # ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // without a glyph; and the geometry kept while the face's file is unchanged.
 #include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/glyph_geometry.h"
 #include "platform/linux/glyph_outlines.h"
 #include "tools/check_glyphs/glyph_checks.h"
 
@@ -161,6 +163,84 @@ TEST(ResolvedOutline, CornersMadeByACrossingAreHard) {
     for (const auto& corner : normals)
         EXPECT_EQ(corner.second.size(), 2u) << corner.first[0] << "," << corner.first[1];
 }
+
+// Hand-built outlines (1000 units per em) that keep the figures of two real
+// glyphs where it matters, each of which left the solid open:
+// - Carlito Italic 'д': the right stem ends in a thin spike down onto the
+//   baseline edge, so a point of the united outline rests on the middle of
+//   an edge; the caps split the edge there while its wall stayed whole.
+// - Linux Biolinum Keyboard 'g': a sliver contour a design unit across sits
+//   on the first point of the lower counter; the union leaves a hole a few
+//   grid steps wide that touches the outline, and parting the touching
+//   points by the usual step turned the hole out of the outline it was in,
+//   so its walls had no cap.
+struct HandOutline {
+    const char* name;
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;   // 1 on the curve, 2 a cubic control point
+    std::vector<short> ends;  // last point of each contour
+};
+
+const HandOutline handOutlines[] = {
+    {"spike_onto_edge",
+     {{900, 900}, {876, 123}, {861, 0}, {877, 128}, {1000, 128}, {1000, -300}, {826, -300},
+      {867, 0}, {100, 0}, {100, -300}, {0, -300}, {0, 900}},
+     std::vector<char>(12, 1), {11}},
+    {"sliver_on_a_corner",
+     // The letter's outline, its lower counter, and the sliver on the
+     // counter's first point.
+     {
+      {653, 286}, {653, 315}, {636, 345}, {612, 363}, {636, 361}, {669, 358}, {697, 356},
+      {700, 358}, {698, 365}, {697, 373}, {697, 380}, {697, 387}, {698, 397}, {700, 404},
+      {697, 406}, {661, 403}, {619, 395}, {563, 392}, {550, 396}, {535, 399}, {519, 399},
+      {438, 399}, {380, 349}, {380, 285}, {380, 247}, {394, 220}, {411, 207}, {415, 202},
+      {395, 184}, {384, 150}, {384, 125}, {384, 93}, {404, 73}, {426, 67}, {388, 43}, {360, 9},
+      {360, -24}, {360, -89}, {435, -109}, {490, -109}, {586, -109}, {707, -63}, {707, 18},
+      {707, 95}, {623, 117}, {554, 117}, {541, 117}, {524, 115}, {507, 113}, {496, 112},
+      {489, 111}, {485, 111}, {464, 111}, {442, 111}, {442, 144}, {442, 159}, {446, 176},
+      {454, 189}, {460, 186}, {475, 177}, {493, 175}, {518, 175}, {605, 175}, {653, 225},
+      {476, 54}, {498, 54}, {518, 57}, {528, 57}, {570, 57}, {630, 53}, {630, 1}, {630, -45},
+      {575, -78}, {511, -78}, {485, -78}, {441, -60}, {441, -9}, {441, 15}, {449, 32}, {477, 54},
+      {477, 54}, {477, 54}, {478, 55}, {480, 55}, {479, 54}},
+     {
+      1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1,
+      2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1,
+      2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2},
+     {63, 78, 84}},
+};
+
+class HandBuiltOutline : public ::testing::TestWithParam<HandOutline> {};
+
+TEST_P(HandBuiltOutline, IsAClosedSolid) {
+    HandOutline hand = GetParam();
+    FT_Outline outline{};
+    outline.n_contours = static_cast<short>(hand.ends.size());
+    outline.n_points = static_cast<short>(hand.points.size());
+    outline.points = hand.points.data();
+    outline.tags = hand.tags.data();
+    outline.contours = hand.ends.data();
+
+    GLUtesselator* tess = NewCapTessellator();
+    ASSERT_NE(tess, nullptr);
+    GlyphShape shape;
+    ResolveGlyphShape(tess, outline, 1000.0, 1.0, &shape);
+    gluDeleteTess(tess);
+    GlyphMesh mesh;
+    mesh.contours = shape.contours;
+    ExtrudeGlyphShape(shape, extrusion, &mesh.vertices);
+    MeshCheck check = CheckMesh(mesh, extrusion);
+    EXPECT_GT(check.triangles, 0u);
+    EXPECT_EQ(check.nonManifoldEdges, 0u);
+    EXPECT_EQ(check.unpairedEdges, 0u);
+    EXPECT_EQ(check.degenerate, 0u);
+    EXPECT_EQ(check.capsFacingIn, 0u);
+    EXPECT_NEAR(check.volume, check.frontArea * extrusion, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandBuiltOutline, ::testing::ValuesIn(handOutlines),
+                         [](const ::testing::TestParamInfo<HandOutline>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Codes the face has no glyph for, and the two that stand for no character
 // (0x00, and 0x98 which Windows-1251 leaves unassigned) even though the face

@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -581,6 +582,125 @@ TEST_F(SoundLayer, OtherRatesPlayAtTheirOwnSpeedAndPitch)
             bool bothSidesAlike = true;
             for (size_t i = 0; i < output.size(); i += 2) bothSidesAlike &= output[i] == output[i + 1];
             EXPECT_TRUE(bothSidesAlike);
+        }
+    }
+}
+
+// The level (peak amplitude, full scale 1.0) of a frequency on one side of
+// the output between two frames, through a Hann window so that the other
+// tones of the same output do not leak into it.
+double LevelOf(const std::vector<int16_t>& output, int side, double hz, size_t fromFrame,
+               size_t toFrame)
+{
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+    const double count = static_cast<double>(toFrame - fromFrame);
+    for (size_t i = fromFrame; i < toFrame; ++i) {
+        double n = static_cast<double>(i - fromFrame);
+        double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * n / count);
+        double angle = 2.0 * M_PI * hz * static_cast<double>(i) / mixRate;
+        double sample = output[2 * i + side] / 32768.0;
+        re += window * sample * std::cos(angle);
+        im += window * sample * std::sin(angle);
+        windowSum += window;
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
+
+// Music of every channel count from mono to 7.1 is mixed down to stereo in
+// Vorbis channel order: front sides whole to their side, the centres (front
+// and rear) to both sides at -3 dB, sides and rears to their side at -3 dB,
+// the low-frequency channel left out; each side then divided by the sum of
+// its weights, so that every channel at full scale at once gives full scale.
+// Each channel carries a tone of its own, whose level is read on both sides;
+// then every channel carries the same loud tone, which must come out at its
+// own level, neither louder nor clipped. Nine channels are not music we play.
+TEST_F(SoundLayer, EveryChannelLayoutMixesDownToStereo)
+{
+    // Where each named channel goes: its weight on the left and on the right.
+    const double minus3Db = std::sqrt(0.5);
+    const std::map<std::string, std::pair<double, double>> shares = {
+        {"M", {1, 1}},           {"L", {1, 0}},           {"R", {0, 1}},
+        {"C", {minus3Db, minus3Db}}, {"RC", {minus3Db, minus3Db}},
+        {"SL", {minus3Db, 0}},   {"SR", {0, minus3Db}},   {"RL", {minus3Db, 0}},
+        {"RR", {0, minus3Db}},   {"LFE", {0, 0}},
+    };
+    const std::vector<std::vector<std::string>> layouts = {
+        {"M"},
+        {"L", "R"},
+        {"L", "C", "R"},
+        {"L", "R", "RL", "RR"},
+        {"L", "C", "R", "RL", "RR"},
+        {"L", "C", "R", "RL", "RR", "LFE"},
+        {"L", "C", "R", "SL", "SR", "RC", "LFE"},
+        {"L", "C", "R", "SL", "SR", "RL", "RR", "LFE"},
+        {"L", "C", "R", "SL", "SR", "RL", "RR", "LFE", "L"},  // nine: refused
+    };
+    const size_t frames = mixRate / 2;
+    const double toneLevel = 0.4, loudLevel = 0.8, loudHz = 440.0;
+    auto toneHz = [](size_t channel) { return 600.0 + 300.0 * static_cast<double>(channel); };
+    for (const std::vector<std::string>& layout : layouts) {
+        const size_t channels = layout.size();
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        std::vector<std::vector<float>> tones(channels, std::vector<float>(frames));
+        std::vector<std::vector<float>> loud(channels, std::vector<float>(frames));
+        std::vector<const float*> tonePointers, loudPointers;
+        for (size_t c = 0; c < channels; ++c) {
+            for (size_t i = 0; i < frames; ++i) {
+                tones[c][i] = static_cast<float>(toneLevel * std::sin(2.0 * M_PI * toneHz(c) * i / mixRate));
+                loud[c][i] = static_cast<float>(loudLevel * std::sin(2.0 * M_PI * loudHz * i / mixRate));
+            }
+            tonePointers.push_back(tones[c].data());
+            loudPointers.push_back(loud[c].data());
+        }
+        const std::string base = fixtures->folder + "/layout" + std::to_string(channels);
+        VorbisWriteSettings settings;
+        settings.rate = mixRate;
+        settings.quality = 0.6f;
+        ASSERT_TRUE(WriteOggVorbisChannels((base + "_tones.ogg").c_str(), tonePointers.data(),
+                                           static_cast<int>(channels), frames, settings));
+        ASSERT_TRUE(WriteOggVorbisChannels((base + "_loud.ogg").c_str(), loudPointers.data(),
+                                           static_cast<int>(channels), frames, settings));
+
+        double leftSum = 0.0, rightSum = 0.0;
+        for (const std::string& name : layout) {
+            leftSum += shares.at(name).first;
+            rightSum += shares.at(name).second;
+        }
+        for (const char* kind : {"_tones.ogg", "_loud.ogg"}) {
+            std::vector<int16_t> output = CaptureOutput("layout", frames + mixRate / 4, [&] {
+                SampleHandle sample =
+                    PlatformSoundLoadSample(-1, (base + kind).c_str(), SoundModeLoopOff, 0, 0);
+                if (channels > 8) {
+                    EXPECT_EQ(sample, nullptr);
+                    return;
+                }
+                ASSERT_NE(sample, nullptr);
+                EXPECT_EQ(PlatformSoundPlay(0, sample), 0);
+            });
+            if (channels > 8) {
+                EXPECT_TRUE(SilentBetween(output, 0, output.size() / 2));
+                break;
+            }
+            size_t start = FirstSoundingFrame(output);
+            ASSERT_LT(start + frames, output.size() / 2);
+            // The middle of the music, away from the encoder's fade in and out.
+            size_t from = start + frames / 5, to = start + frames * 4 / 5;
+            if (std::string(kind) == "_tones.ogg") {
+                for (size_t c = 0; c < channels; ++c) {
+                    SCOPED_TRACE(layout[c]);
+                    const auto& share = shares.at(layout[c]);
+                    EXPECT_NEAR(LevelOf(output, 0, toneHz(c), from, to),
+                                toneLevel * share.first / leftSum, 0.01);
+                    EXPECT_NEAR(LevelOf(output, 1, toneHz(c), from, to),
+                                toneLevel * share.second / rightSum, 0.01);
+                }
+            } else {
+                int peak = 0;
+                for (size_t i = 2 * from; i < 2 * to; ++i) peak = std::max(peak, std::abs(int{output[i]}));
+                EXPECT_NEAR(LevelOf(output, 0, loudHz, from, to), loudLevel, 0.02);
+                EXPECT_NEAR(LevelOf(output, 1, loudHz, from, to), loudLevel, 0.02);
+                EXPECT_LT(peak, 32000) << "the loud tone reached full scale";
+            }
         }
     }
 }

@@ -40,9 +40,17 @@ bool DrainEncoder(std::FILE* file, vorbis_dsp_state* dsp, vorbis_block* block,
 bool WriteOggVorbis(const char* path, const float* left, const float* right, size_t frames,
                     const VorbisWriteSettings& settings)
 {
+    const float* channels[] = {left, right};
+    return WriteOggVorbisChannels(path, channels, right ? 2 : 1, frames, settings);
+}
+
+bool WriteOggVorbisChannels(const char* path, const float* const* channels, int channelCount,
+                            size_t frames, const VorbisWriteSettings& settings)
+{
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, right ? 2 : 1, settings.rate, settings.quality) != 0) {
+    if (channelCount < 1 ||
+        vorbis_encode_init_vbr(&info, channelCount, settings.rate, settings.quality) != 0) {
         vorbis_info_clear(&info);
         return false;
     }
@@ -76,9 +84,8 @@ bool WriteOggVorbis(const char* path, const float* left, const float* right, siz
     for (size_t start = 0; start < frames && ok; start += framesPerBlock) {
         size_t count = frames - start < framesPerBlock ? frames - start : framesPerBlock;
         float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-        for (size_t i = 0; i < count; ++i) {
-            buffer[0][i] = left[start + i];
-            if (right) buffer[1][i] = right[start + i];
+        for (int c = 0; c < channelCount; ++c) {
+            for (size_t i = 0; i < count; ++i) buffer[c][i] = channels[c][start + i];
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(count));
         ok = DrainEncoder(file, &dsp, &block, &stream) && ok;

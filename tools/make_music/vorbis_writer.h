@@ -1,4 +1,4 @@
-// Encoding of stereo float audio as an Ogg Vorbis file, shared by the music
+// Encoding of float audio as an Ogg Vorbis file, shared by the music
 // generator and the sound tests that need small Ogg fixtures.
 #pragma once
 
@@ -16,3 +16,8 @@ struct VorbisWriteSettings {
 // cannot be written or the encoder refuses the settings.
 bool WriteOggVorbis(const char* path, const float* left, const float* right, size_t frames,
                     const VorbisWriteSettings& settings);
+
+// Writes frames of channelCount channels (channels[c] holds channel c, in
+// Vorbis channel order) in -1..1 to path. False as above.
+bool WriteOggVorbisChannels(const char* path, const float* const* channels, int channelCount,
+                            size_t frames, const VorbisWriteSettings& settings);
