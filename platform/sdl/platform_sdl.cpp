@@ -600,6 +600,24 @@ void PlatformSwapBuffers(DcHandle dc) {
 // ---------------------------------------------------------------------------
 // Notices
 
+namespace {
+
+// Before the first question or notice that has to go to standard error: one
+// line that says why, when no display is named at all.
+void SayOnceThereIsNoDisplay() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return;
+    std::fprintf(stderr,
+                 "solvinter: no display: set DISPLAY or run it in an X11 or Wayland session; "
+                 "its questions follow here\n");
+}
+
+}  // namespace
+
 NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIcon icon,
                                 NoticeButtons buttons) {
     Uint32 flags = 0;
@@ -641,6 +659,7 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     if (shown != 0) {
         // No display to show it on: the words still reach the user.
+        SayOnceThereIsNoDisplay();
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return NoticeFailed;
     }

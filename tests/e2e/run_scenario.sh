@@ -439,6 +439,11 @@ ScenarioNoDisplay() {
     ExpectExitStatus 0
     grep -qF "FullScreen?: Fullscreen?" "$workDir/program.stderr" \
         || Fail "the start-up question did not reach stderr"
+    # One line says why, before the question.
+    head -n 1 "$workDir/program.stderr" | grep -q "^solvinter: no display: set DISPLAY" \
+        || Fail "stderr does not start with the no-display line"
+    [ "$(grep -c "no display: set DISPLAY" "$workDir/program.stderr")" = 1 ] \
+        || Fail "the no-display line is not said exactly once"
 }
 
 # --help, --version and an unknown option answer at once, with no display
