@@ -43,6 +43,36 @@ add_custom_target(packaging_docs ALL DEPENDS ${compressedDocs})
 install(FILES ${packagingBinaryDir}/solvinter.6.gz DESTINATION share/man/man6)
 install(FILES ${packagingBinaryDir}/changelog.gz ${packagingDir}/copyright DESTINATION share/doc/solvinter)
 
+# Hardening, as Debian's dpkg-buildflags gives it with hardening=+all
+# (position-independent executable, stack protector, _FORTIFY_SOURCE with
+# optimisation, full RELRO with immediate binding) and the control-flow and
+# stack-clash protection newer Debian releases add, for the program and every
+# library of ours linked into it. The prefix maps keep the build's folders
+# out of the program, so that two builds in different folders are identical.
+if(NOT SOLVINTER_SANITIZE)
+  foreach(target solvinter solvinter_core platform_sdl platform_common)
+    target_compile_options(${target} PRIVATE
+      -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
+      -Wformat -Werror=format-security $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>
+      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  endforeach()
+  target_link_options(solvinter PRIVATE -pie -Wl,-z,relro -Wl,-z,now)
+endif()
+
+# Reproducible packages: every time stamp in the .deb is SOURCE_DATE_EPOCH,
+# taken from the last commit's date when it is not set (cpack reads it when
+# it runs, through this file).
+set(CPACK_PROJECT_CONFIG_FILE ${packagingBinaryDir}/cpack_project_config.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "\
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C \"${PROJECT_SOURCE_DIR}\" log -1 --format=%ct
+    OUTPUT_VARIABLE commitTime OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(commitTime)
+    set(ENV{SOURCE_DATE_EPOCH} \"\${commitTime}\")
+  endif()
+endif()
+")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
