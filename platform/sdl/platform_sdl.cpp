@@ -22,6 +22,7 @@
 #include "platform/common/picture_bitmap.h"
 #include "platform/platform.h"
 #include "platform/sdl/stop_signals.h"
+#include "platform/sdl/window_icon.h"
 
 struct PlatformInstance {
     int unused;
@@ -322,6 +323,22 @@ int PlatformScreenHeight() {
     return mode.h;
 }
 
+namespace {
+
+// The program's icon on the window (_NET_WM_ICON on X11), for taskbars and
+// window switchers. A window without it still works.
+void SetWindowIcon(SDL_Window* window) {
+    IconPixels icon;
+    if (!DecodeWindowIcon(&icon)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
                                   int x, int y, int width, int height, InstanceHandle) {
     if (!State().videoStarted || !VideoIsReal() || !State().classes.count(className)) {
@@ -362,6 +379,7 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
         }
     }
     if (!sdl) return nullptr;
+    SetWindowIcon(sdl);
     if (style == WindowStyleFullscreen && State().modeRequested)
         SDL_SetWindowDisplayMode(sdl, &State().requestedMode);
     auto window = std::make_unique<PlatformWindow>();

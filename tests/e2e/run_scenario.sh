@@ -341,6 +341,12 @@ ScenarioWindowed() {
     # window manager: (1024 - 800) / 2, (768 - 600) / 2.
     ExpectGeometry "$id" "112 84 800 600"
 
+    # The window carries the program's 128 x 128 icon for taskbars and
+    # switchers (xprop draws it as "Icon (128 x 128):" and the picture).
+    local icon
+    icon=$(xprop -id "$id" _NET_WM_ICON 2>/dev/null | head -n 3)
+    grep -q "Icon (128 x 128)" <<<"$icon" || Fail "no 128 x 128 _NET_WM_ICON on the window: ${icon:0:80}"
+
     # Once the loading bar is gone the scene must show something and move.
     WaitForScene "$id"
     local shot="$outputDir/e2e_windowed_shot.png" spread change
