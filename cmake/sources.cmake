@@ -26,6 +26,7 @@ set(appSources
   app/program.cpp)
 # main(), for the backends whose system enters there.
 set(entrySources
+  app/command_line.cpp
   app/main.cpp)
 
 # Platform services every backend links: mixing and streaming the music (with
@@ -52,6 +53,7 @@ set(platformSdlSources
   platform/sdl/platform_sdl.cpp
   platform/sdl/sdl_events.cpp
   platform/sdl/stop_signals.cpp
+  platform/sdl/window_icon.cpp
   platform/sdl/x_error_trap.cpp)
 set(platformHeadlessSources
   platform/headless/platform_headless.cpp)

@@ -2,6 +2,8 @@
 #   solvinter-<version>-win64/solvinter.exe   with our icon as its file icon
 #   solvinter-<version>-win64/data/           pictures and music
 #   solvinter-<version>-win64/README.txt      how to run it (CRLF line ends)
+#   solvinter-<version>-win64/LICENSE.txt     the project's licence (CRLF)
+#   solvinter-<version>-win64/THIRD-PARTY-NOTICES.txt  the parts the .exe carries (CRLF)
 # The window class keeps the system's icon; only Explorer, the zip's viewer
 # and shortcuts show ours.
 #
@@ -22,12 +24,17 @@ string(REPLACE "." "," versionCommas "${CPACK_PACKAGE_VERSION},0")
 configure_file(${windowsPackagingDir}/solvinter.rc.in ${windowsPackagingBinaryDir}/solvinter.rc @ONLY)
 
 # Notepad before Windows 10 shows a file with bare LF line ends as one line.
-file(READ ${windowsPackagingDir}/README.txt readme)
-string(REPLACE "\n" "\r\n" readme "${readme}")
-file(WRITE ${windowsPackagingBinaryDir}/README.txt "${readme}")
+function(WriteWithWindowsLineEnds source target)
+  file(READ ${source} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${windowsPackagingBinaryDir}/${target} "${text}")
+  install(FILES ${windowsPackagingBinaryDir}/${target} DESTINATION .)
+endfunction()
+WriteWithWindowsLineEnds(${windowsPackagingDir}/README.txt README.txt)
+WriteWithWindowsLineEnds(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+WriteWithWindowsLineEnds(${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt THIRD-PARTY-NOTICES.txt)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data DESTINATION .)
-install(FILES ${windowsPackagingBinaryDir}/README.txt DESTINATION .)
 
 function(AddWindowsProgramToPackage)
   if(NOT TARGET solvinter)

@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building and running the program need;
+# with --test, also what the tests need (GoogleTest, OSMesa, the content
+# generators' libraries, X servers and the tools that drive them, the package
+# checks, clang's fuzzer runtime, valgrind, MinGW-w64 and Wine).
 # Idempotent: asks apt only for what is missing, so a second run is quick.
+#
+# usage: install-deps.sh [--test]
 set -euo pipefail
 
-packages=(
-  # toolchain and tests
-  cmake g++ pkg-config libgtest-dev
-  # the program: window, GL, input, sound, fonts, pictures
+runPackages=(
+  # toolchain
+  cmake g++ pkg-config
+  # the program: window, GL, input, sound, fonts, pictures, glyph outlines,
+  # the window's icon (zlib)
   libsdl2-dev libstb-dev libglu1-mesa-dev libgl-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
-  libturbojpeg0-dev
+  libturbojpeg0-dev libpolyclipping-dev zlib1g-dev
+  # the .deb (cpack asks dpkg-shlibdeps for its dependencies)
+  dpkg-dev
+)
+
+testPackages=(
+  libgtest-dev
   # headless rendering for the tests
   libosmesa6-dev
   # content generators
-  libvorbis-dev libogg-dev libpolyclipping-dev
-  # packages: the icon tool, the .deb's dependencies and checks
-  zlib1g-dev dpkg-dev lintian desktop-file-utils
+  libvorbis-dev libogg-dev
+  # the package's checks: lintian, the desktop entry, hardening, AppStream
+  lintian desktop-file-utils devscripts appstream
   # end-to-end tests: a display, a window manager and tools to drive them
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick
   # ...and a real mode switch: Xorg on a dummy video card, xrandr to watch it
@@ -27,8 +39,18 @@ packages=(
   # reliability tests: sounds for the bad-input table, memcheck
   sox libsox-fmt-base valgrind
   # the Windows program: MinGW-w64 cross build (stb_vorbis compiled in), Wine to test it
-  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libstb-dev wine wine64
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 )
+
+packages=("${runPackages[@]}")
+case "${1:-}" in
+"") ;;
+--test) packages+=("${testPackages[@]}") ;;
+*)
+  echo "usage: install-deps.sh [--test]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,9 +63,10 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# Only the installation needs root; apt's own progress shows what the wait is for.
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
+echo "Installing ${#missing[@]} packages and what they need: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

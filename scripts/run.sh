@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program from the
-# repository root, where it finds its data folder.
+# Installs what is missing, builds the program alone (no tests, no tools) in
+# build-run/, and starts it from the repository root, where it finds its data
+# folder. Its own build folder keeps it apart from the test build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target solvinter
-exec ./build/solvinter
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-run -j"$(nproc)" --target solvinter
+exec ./build-run/solvinter "$@"

@@ -5,7 +5,7 @@
 # display or a sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 
 jobs=$(nproc)
 # The Windows program, for the Wine scenarios in the test run below.

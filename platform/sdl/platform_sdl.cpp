@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x_error_trap.h"
 
 struct PlatformInstance {
@@ -250,6 +251,22 @@ int PlatformScreenHeight() {
     return mode.h;
 }
 
+namespace {
+
+// The program's icon on the window (_NET_WM_ICON on X11), for taskbars and
+// window switchers. A window without it still works.
+void SetWindowIcon(SDL_Window* window) {
+    IconPixels icon;
+    if (!DecodeWindowIcon(&icon)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
                                   int x, int y, int width, int height, InstanceHandle) {
     if (!State().videoStarted || !VideoIsReal() || !State().classes.count(className)) {
@@ -301,6 +318,7 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
         return nullptr;
     }
     if (!sdl) return nullptr;
+    SetWindowIcon(sdl);
     if (style == WindowStyleFullscreen && State().modeRequested)
         SDL_SetWindowDisplayMode(sdl, &State().requestedMode);
     auto window = std::make_unique<PlatformWindow>();
@@ -547,6 +565,24 @@ void PlatformSwapBuffers(DcHandle dc) {
 // ---------------------------------------------------------------------------
 // Notices
 
+namespace {
+
+// Before the first question or notice that has to go to standard error: one
+// line that says why, when no display is named at all.
+void SayOnceThereIsNoDisplay() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return;
+    std::fprintf(stderr,
+                 "solvinter: no display: set DISPLAY or run it in an X11 or Wayland session; "
+                 "its questions follow here\n");
+}
+
+}  // namespace
+
 NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIcon icon,
                                 NoticeButtons buttons) {
     Uint32 flags = 0;
@@ -588,6 +624,7 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     if (shown != 0) {
         // No display to show it on: the words still reach the user.
+        SayOnceThereIsNoDisplay();
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return NoticeFailed;
     }

@@ -6,8 +6,8 @@
 #
 # usage: run_scenario.sh SCENARIO PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: windowed | enter-refused-mode | fullscreen-accepted |
-#             refused-and-no | no-display | sound-failure | real-mode-switch |
-#             enter-real-mode-switch
+#             refused-and-no | no-display | command-line | sound-failure |
+#             real-mode-switch | enter-real-mode-switch
 # Exit status 77 means skipped: the scenario needs something this machine
 # cannot give (the real mode switches: an Xorg server with the dummy video driver).
 set -u
@@ -341,6 +341,12 @@ ScenarioWindowed() {
     # window manager: (1024 - 800) / 2, (768 - 600) / 2.
     ExpectGeometry "$id" "112 84 800 600"
 
+    # The window carries the program's 128 x 128 icon for taskbars and
+    # switchers (xprop draws it as "Icon (128 x 128):" and the picture).
+    local icon
+    icon=$(xprop -id "$id" _NET_WM_ICON 2>/dev/null | head -n 3)
+    grep -q "Icon (128 x 128)" <<<"$icon" || Fail "no 128 x 128 _NET_WM_ICON on the window: ${icon:0:80}"
+
     # Once the loading bar is gone the scene must show something and move.
     WaitForScene "$id"
     local shot="$outputDir/e2e_windowed_shot.png" spread change
@@ -439,6 +445,40 @@ ScenarioNoDisplay() {
     ExpectExitStatus 0
     grep -qF "FullScreen?: Fullscreen?" "$workDir/program.stderr" \
         || Fail "the start-up question did not reach stderr"
+    # One line says why, before the question.
+    head -n 1 "$workDir/program.stderr" | grep -q "^solvinter: no display: set DISPLAY" \
+        || Fail "stderr does not start with the no-display line"
+    [ "$(grep -c "no display: set DISPLAY" "$workDir/program.stderr")" = 1 ] \
+        || Fail "the no-display line is not said exactly once"
+}
+
+# --help, --version and an unknown option answer at once, with no display
+# and with SDL held to X11 (so that any window or box it tried would fail
+# rather than go to an invisible driver), and never ask the start-up question.
+ScenarioCommandLine() {
+    local arguments status out err expectStatus expectStream pattern
+    while IFS='|' read -r arguments expectStatus expectStream pattern; do
+        [ -n "$arguments" ] || continue
+        (cd "$sourceDir" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
+            SDL_AUDIODRIVER=dummy timeout 10 "$program" $arguments) \
+            >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null
+        status=$?
+        programStatus=$status
+        echo "measured: solvinter $arguments: exit status $status, $(wc -l <"$workDir/program.stdout") lines out, $(wc -l <"$workDir/program.stderr") lines err"
+        ExpectExitStatus "$expectStatus"
+        case $expectStream in
+        out) out=program.stdout err=program.stderr ;;
+        err) out=program.stderr err=program.stdout ;;
+        esac
+        grep -qE -- "$pattern" "$workDir/$out" || Fail "solvinter $arguments: nothing matching /$pattern/ on $expectStream"
+        [ ! -s "$workDir/$err" ] || Fail "solvinter $arguments: the other stream is not empty"
+        [ "$expectStream" = out ] || [ "$(wc -l <"$workDir/program.stderr")" = 1 ] \
+            || Fail "solvinter $arguments: more than one line on stderr"
+    done <<'ROWS'
+--help|0|out|^Usage: solvinter
+--version|0|out|^solvinter [0-9]+\.[0-9]+\.[0-9]+$
+--no-such-option|2|err|--no-such-option.*--help
+ROWS
 }
 
 ScenarioSoundFailure() {
@@ -498,6 +538,7 @@ enter-refused-mode) ScenarioEnterRefusedMode ;;
 fullscreen-accepted) ScenarioFullscreenAccepted ;;
 refused-and-no) ScenarioRefusedAndNo ;;
 no-display) ScenarioNoDisplay ;;
+command-line) ScenarioCommandLine ;;
 sound-failure) ScenarioSoundFailure ;;
 real-mode-switch) ScenarioRealModeSwitch ;;
 enter-real-mode-switch) ScenarioEnterRealModeSwitch ;;

@@ -1,9 +1,11 @@
 #!/bin/bash
 # The Debian package from end to end, on this machine: cpack builds it,
 # lintian finds no error in it, apt installs it, the installed desktop entry
-# validates and names the window's class, the launcher on PATH starts the
-# scene under Xvfb from an unrelated folder with its pictures and music
-# found, and apt-get remove takes every file of it away again.
+# validates and names the window's class, its categories and the package's
+# section agree, the AppStream data validates, the launcher on a user's PATH
+# (/usr/games) starts the scene under Xvfb from an unrelated folder with its
+# pictures and music found, and apt-get remove takes every file of it away
+# again.
 #
 # usage: deb_test.sh BUILD_DIR
 # Needs root (or sudo without a password) to install; exit 77 means skipped.
@@ -43,7 +45,7 @@ fi
 case $(PackageStatus) in
 i*) Skip "a solvinter package is installed already; this test will not replace it" ;;
 esac
-for tool in cpack lintian desktop-file-validate Xvfb xdotool xprop xwininfo import convert; do
+for tool in cpack lintian desktop-file-validate appstreamcli Xvfb xdotool xprop xwininfo import convert; do
     command -v "$tool" >/dev/null || Fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
@@ -85,9 +87,17 @@ grep -q '^E: ' "$workDir/lintian.log" && Fail "lintian reports errors"
 Apt install "$deb" >"$workDir/install.log" 2>&1 || Fail "apt-get install of the package failed"
 installedByUs=yes
 dpkg -L solvinter | sort >"$workDir/files"
-[ "$(command -v solvinter)" = /usr/bin/solvinter ] || Fail "the launcher is not on PATH as /usr/bin/solvinter"
+# Debian puts /usr/games on users' PATH (not on root's).
+export PATH="$PATH:/usr/games"
+[ "$(command -v solvinter)" = /usr/games/solvinter ] || Fail "the launcher is not installed as /usr/games/solvinter"
 entry=/usr/share/applications/solvinter.desktop
 desktop-file-validate "$entry" || Fail "desktop-file-validate rejects $entry"
+section=$(dpkg-query -W -f='${Section}' solvinter)
+grep -q "^Categories=Game;" "$entry" && [ "$section" = games ] \
+    || Fail "the desktop entry's categories and the package's section ($section) disagree"
+metainfo=/usr/share/metainfo/org.example.solvinter.metainfo.xml
+[ -s "$metainfo" ] || Fail "no AppStream data at $metainfo"
+appstreamcli validate --no-net "$metainfo" || Fail "appstreamcli rejects $metainfo"
 for icon in 48x48/apps/solvinter.png 128x128/apps/solvinter.png 256x256/apps/solvinter.png scalable/apps/solvinter.svg; do
     [ -s "/usr/share/icons/hicolor/$icon" ] || Fail "icon $icon is not installed"
 done

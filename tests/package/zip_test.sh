@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Windows zip: cpack makes it from the MinGW-w64 build in build-win/, it
-# holds exactly the program, data/ and README.txt, the program carries our
-# icon and version as resources, and the program unpacked to an empty folder
+# holds exactly the program, data/, README.txt, LICENSE.txt and the
+# third-party notices, the program carries our icon and version (with its
+# copyright) as resources, and the program unpacked to an empty folder
 # starts under Wine inside Xvfb, draws the scene and ends on Escape with 0.
 #
 # usage: zip_test.sh SOURCE_DIR
@@ -55,15 +56,19 @@ mkdir "$workDir/unpacked"
 (cd "$workDir/unpacked" && find . -type f | sed 's|^\./||' | sort) >"$workDir/actual"
 {
     echo "$top/README.txt"
+    echo "$top/LICENSE.txt"
+    echo "$top/THIRD-PARTY-NOTICES.txt"
     echo "$top/solvinter.exe"
     (cd "$sourceDir" && find data -type f | sed "s|^|$top/|")
 } | sort >"$workDir/expected"
 diff -u "$workDir/expected" "$workDir/actual" >"$workDir/diff" \
-    || { cat "$workDir/diff"; Fail "the zip does not hold exactly the program, data/ and README.txt"; }
+    || { cat "$workDir/diff"; Fail "the zip does not hold exactly the program, data/, README.txt and the licence files"; }
 for file in $(cd "$sourceDir" && find data -type f); do
     cmp -s "$sourceDir/$file" "$workDir/unpacked/$top/$file" || Fail "$file in the zip differs from the source"
 done
-grep -q $'\r$' "$workDir/unpacked/$top/README.txt" || Fail "README.txt does not have Windows line ends"
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    grep -q $'\r$' "$workDir/unpacked/$top/$text" || Fail "$text does not have Windows line ends"
+done
 
 # The whole 256-pixel icon is inside the program, and the version block names it.
 Hex() { od -An -tx1 -v "$1" | tr -d ' \n'; }
@@ -71,6 +76,8 @@ program="$workDir/unpacked/$top/solvinter.exe"
 grep -qF "$(Hex "$sourceDir/packaging/icons/solvinter-256.png")" <(Hex "$program") \
     || Fail "solvinter.exe does not carry the icon"
 strings -el "$program" | grep -qx "solvinter.exe" || Fail "solvinter.exe has no version block"
+strings -el "$program" | grep -q "^Copyright (c) 2026 the Solvinter developers" \
+    || Fail "solvinter.exe's version block has no LegalCopyright"
 
 # ---------------------------------------------------------------------------
 # Run it under Wine from the unpacked folder
