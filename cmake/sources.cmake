@@ -26,8 +26,10 @@ set(appSources
   app/program.cpp)
 # main(), for the backends whose system enters there.
 set(entrySources
-  app/command_line.cpp
   app/main.cpp)
+# The options main() answers before anything opens (--help, --version).
+set(commandLineSources
+  app/command_line.cpp)
 
 # Platform services every backend links: mixing and streaming the music (with
 # its Vorbis decoder), the kept decoded pictures. Portable C and C++ only.
@@ -67,7 +69,8 @@ set(win32EntrySources
 
 foreach(sourceList coreSources assetsSources sceneSources appSources entrySources
         platformSharedSources platformLinuxSources platformSdlSoundSources
-        platformSdlSources platformHeadlessSources platformWin32Sources win32EntrySources)
+        platformSdlSources platformHeadlessSources platformWin32Sources win32EntrySources
+        commandLineSources)
   list(TRANSFORM ${sourceList} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 
@@ -82,6 +85,7 @@ set(linuxServiceSources ${platformSharedSources} ${platformLinuxSources} ${platf
 # line in this table naming the services it builds on:
 #   backend    program                          sources
 #   sdl        solvinter (Linux)                platformSdlSources + linuxServiceSources
+#                                               (+ entrySources, commandLineSources)
 #   headless   platform_headless (the tests)    platformHeadlessSources + linuxServiceSources
 #   win32      solvinter.exe (Windows)          platformWin32Sources + win32EntrySources + platformSharedSources
 # On Linux, platform/CMakeLists.txt makes the backends' libraries (with the

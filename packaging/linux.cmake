@@ -54,7 +54,7 @@ install(FILES ${packagingBinaryDir}/changelog.gz ${packagingDir}/copyright DESTI
 # library of ours linked into it. The prefix maps keep the build's folders
 # out of the program, so that two builds in different folders are identical.
 if(NOT SOLVINTER_SANITIZE)
-  foreach(target solvinter solvinter_core platform_sdl platform_common)
+  foreach(target solvinter solvinter_command_line solvinter_core platform_sdl platform_common)
     target_compile_options(${target} PRIVATE
       -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
       -Wformat -Werror=format-security $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>
