@@ -159,6 +159,14 @@ Poll() {
     done
 }
 
+# The waits for something to show (a server, a window, a box, the scene, a
+# key taken) last SOLVINTER_WAIT_SCALE times their nominal seconds on the
+# wall clock (3 unless set): a loaded machine slows the program, Wine and the
+# X server alike (Wine's first box has taken 40 s on a busy machine), and
+# such a wait costs time only when the test fails. Deadlines that are
+# themselves what a test checks (an exit, a mode restored) are exact.
+Patient() { awk -v s="$1" -v k="${SOLVINTER_WAIT_SCALE:-3}" 'BEGIN { print s * k }'; }
+
 ProgramEnded() { [ -z "$programPid" ] || ! kill -0 "$programPid" 2>/dev/null; }
 
 # Waits up to $1 seconds for the program to end; sets programStatus. Returns
@@ -188,7 +196,7 @@ ExpectExitStatus() {
 # display number to $workDir/display; makes that display the one to use.
 WaitForDisplayNumber() {
     local pid=$1
-    PollWhileAlive "$pid" "$2" 20 DisplayNumberWritten || return 1
+    PollWhileAlive "$pid" "$(Patient "$2")" 20 DisplayNumberWritten || return 1
     display=":$(head -n 1 "$workDir/display")"
     export DISPLAY=$display
     # No auto-repeat: a key held while a busy program is slow to take it
@@ -233,7 +241,7 @@ StartXorg() {
 StartOpenbox() {
     openbox --sm-disable >"$workDir/openbox.log" 2>&1 &
     openboxPid=$!
-    PollWhileAlive "$openboxPid" 5 10 WindowManagerRunning && return 0
+    PollWhileAlive "$openboxPid" "$(Patient 5)" 10 WindowManagerRunning && return 0
     cat "$workDir/openbox.log"
     Fail "openbox did not come up"
 }
@@ -321,11 +329,11 @@ VisibleWindowId() { WindowIdOtherThan "$1" "" visible; }
 # expression $1 once there is one; fails after $2 seconds (10 unless given).
 # An id in $3 is not taken. WaitForVisibleWindow takes mapped windows only.
 WaitForWindow() {
-    PollWhileRunning "${2:-10}" 20 WindowIdOtherThan "$1" "${3:-}"
+    PollWhileRunning "$(Patient "${2:-10}")" 20 WindowIdOtherThan "$1" "${3:-}"
 }
 
 WaitForVisibleWindow() {
-    PollWhileRunning "${2:-10}" 20 WindowIdOtherThan "$1" "${3:-}" visible
+    PollWhileRunning "$(Patient "${2:-10}")" 20 WindowIdOtherThan "$1" "${3:-}" visible
 }
 
 # Prints "x y width height" of a window on the screen.
@@ -376,7 +384,7 @@ BoxId() {
 # Prints the id of the box with this caption once it shows; fails after $2
 # seconds (10 unless given).
 WaitForBox() {
-    PollWhileRunning "${2:-10}" 20 BoxId "$1"
+    PollWhileRunning "$(Patient "${2:-10}")" 20 BoxId "$1"
 }
 
 # True once window $1 no longer shows the box captioned $2: destroyed,
@@ -409,14 +417,14 @@ AnswerBox() {
     if [ $# -ge 3 ]; then words=$2 key=$3; else key=$2; fi
     id=$(WaitForBox "$caption" 15) || Fail "no \"$caption\" box appeared"
     if [ -n "$words" ]; then
-        PollFor 5 10 BoxesRead "$words" ||
+        PollFor "$(Patient 5)" 10 BoxesRead "$words" ||
             Fail "the \"$caption\" box does not read \"$words\" (boxes: $(ReadBoxes | tr '\n' ' '))"
     fi
     for attempt in 1 2 3; do
         # Message boxes act on a plain key press. Without a window manager
         # xdotool warns about the focus; keep that out of the output.
         xdotool key --window "$id" "$key" 2>>"$workDir/xdotool.log"
-        if PollFor 4 20 BoxGone "$id" "$caption"; then
+        if PollFor "$(Patient 4)" 20 BoxGone "$id" "$caption"; then
             [ "$attempt" = 1 ] || echo "note: the \"$caption\" box took $attempt presses of $key"
             return 0
         fi
@@ -467,11 +475,11 @@ HoldKey() {
             || Fail "could not give window $id the keyboard focus"
         xdotool keydown "$key" 2>>"$log" || Fail "xdotool could not press $key"
     fi
-    PollFor 10 50 KeyTaken "$id" "$stage" "$before"
+    PollFor "$(Patient 10)" 50 KeyTaken "$id" "$stage" "$before"
     local taken=$?
     [ "${keyRoute:-focus}" != window ] || xdotool keyup --window "$id" "$key" 2>>"$log"
     xdotool keyup "$key" 2>>"$log"
-    [ "$taken" = 0 ] || Fail "the program did not take $key on window $id within 10 s"
+    [ "$taken" = 0 ] || Fail "the program did not take $key on window $id within $(Patient 10) s"
 }
 
 # ---------------------------------------------------------------------------
@@ -508,6 +516,7 @@ WaitForScene() {
     done
     started=$(Now)
     spread=""
+    seconds=$(Patient "$seconds")
     PollWhileRunning "$seconds" 5 ShotShowsScene "$id" "$shot" ||
         Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
     echo "measured: window shown to scene drawn: about $(Elapsed "$started" "$(Now)") s"
