@@ -105,7 +105,7 @@ Scenario_fullscreen_notice() {
     boxId=$(WaitForBox "Error" 20) || Fail "no \"Error\" box for the missing snow flake"
     sceneId=$(WaitForWindow '^Solvinter!$' 5) || Fail "no scene window while the box is up"
     # The window manager stacks and focuses the box a little after it shows.
-    PollFor 5 10 StackedAbove "$boxId" "$sceneId"
+    PollFor "$(Patient 5)" 10 StackedAbove "$boxId" "$sceneId"
     [ "$(ScreenSize)" = 800x600 ] || Fail "the display left 800x600 ($(ScreenSize)) when the box showed"
     ExpectShownNotMinimised "$sceneId" "the scene window behind the box"
     ExpectShownNotMinimised "$boxId" "the \"Error\" box"
@@ -209,7 +209,7 @@ Scenario_listed_mode_not_set() {
 # between its steps).
 WaitForAnimation() {
     local id=$1 seconds=$2 deadline streak=0 change
-    deadline=$(DeadlineIn "$seconds")
+    deadline=$(DeadlineIn "$(Patient "$seconds")")
     while BeforeDeadline "$deadline"; do
         kill -0 "$programPid" 2>/dev/null || Fail "the program ended before its scene ran"
         if import -window "$id" "$workDir/a.png" 2>/dev/null && sleep 0.25 &&

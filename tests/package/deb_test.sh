@@ -110,7 +110,7 @@ sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window aft
 wmClass=$(xprop -id "$sceneId" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')
 startupClass=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ "$wmClass" = "$startupClass" ] || Fail "the window's class is \"$wmClass\", the entry says \"$startupClass\""
-PollWhileRunning 30 10 SceneDrawn || Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+PollWhileRunning "$(Patient 30)" 10 SceneDrawn || Fail "the scene was not drawn within $(Patient 30) s (pixel spread ${spread:-none})"
 echo "measured: scene drawn from $workDir/elsewhere (pixel spread $spread), window class \"$wmClass\""
 
 # The music plays: the disk audio driver writes what is mixed, and silence

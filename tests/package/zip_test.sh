@@ -91,9 +91,9 @@ SceneDrawn() {
     ShotShowsScene "$sceneId" "$workDir/scene.png"
 }
 spread=""
-if ! PollWhileRunning 30 5 SceneDrawn; then
+if ! PollWhileRunning "$(Patient 30)" 5 SceneDrawn; then
     kill -0 "$programPid" 2>/dev/null || Fail "the program ended before drawing the scene"
-    Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+    Fail "the scene was not drawn within $(Patient 30) s (pixel spread ${spread:-none})"
 fi
 echo "measured: scene drawn under Wine from the unpacked zip (pixel spread $spread)"
 
