@@ -285,10 +285,11 @@ LaunchIn() {
     programStatus=""
 }
 
-# How many times the stage log names the stage $1.
+# How many times the stage log names the stage $1 (the Windows program
+# ends its lines with CR LF).
 StageCount() {
     local count
-    count=$(grep -c " $1\$" "$stageLog" 2>/dev/null)
+    count=$(grep -cE " $1"$'\r'"?\$" "$stageLog" 2>/dev/null)
     echo "${count:-0}"
 }
 
