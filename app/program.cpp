@@ -98,6 +98,7 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
         if (keyDown[KeyF]) {
             keyDown[KeyF] = 0;
             showFps = !showFps;
+            LogStage("fps");
         }
         if (keyDown[KeyEnter]) {
             keyDown[KeyEnter] = 0;

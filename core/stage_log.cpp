@@ -20,7 +20,8 @@ void OpenStageLog() {
     const char* path = std::getenv("SOLVINTER_STAGE_LOG");
     if (!path || !*path) return;
     stageLogFile = std::fopen(path, "a");
-    // Line by line, so that a reader sees each stage as it happens.
+    // Line by line, so that a reader sees each stage as it happens (LogStage
+    // flushes too: the Windows C runtime buffers a line-buffered file fully).
     if (stageLogFile) std::setvbuf(stageLogFile, nullptr, _IOLBF, 0);
 }
 
@@ -35,4 +36,5 @@ void LogStage(const char* stage) {
     long long processorMicros =
         static_cast<long long>(std::clock()) * 1000000 / static_cast<long long>(CLOCKS_PER_SEC);
     std::fprintf(stageLogFile, "%lld %lld %s\n", micros, processorMicros, stage);
+    std::fflush(stageLogFile);
 }

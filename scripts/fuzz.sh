@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang into build-fuzz/ and runs each
-# build-fuzz/fuzz/fuzz_* for FUZZ_SECONDS seconds (default 60) on a scratch
-# copy of its seed corpus (tests/<name>/seeds). Fails when a target finds a
-# crash, a leak or a sanitizer report; the input that did it is kept in
-# build-fuzz/fuzz-findings/<name>/.
+# build-fuzz/fuzz/fuzz_* for FUZZ_SECONDS seconds (default 60), all at once,
+# on a scratch copy of its seed corpus (tests/<name>/seeds). Fails when a
+# target finds a crash, a leak or a sanitizer report; the input that did it
+# is kept in build-fuzz/fuzz-findings/<name>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
@@ -26,21 +26,32 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failed=0
-for target in $targets; do
-  binary="build-fuzz/fuzz/$target"
-  seeds="tests/$target/seeds"
-  corpus="$scratch/$target"
-  findings="build-fuzz/fuzz-findings/$target"
+
+# Runs one target on a scratch copy of its seeds; the log goes to the scratch folder.
+RunTarget() {
+  local target=$1 binary="build-fuzz/fuzz/$1" seeds="tests/$1/seeds" corpus="$scratch/$1"
+  local findings="build-fuzz/fuzz-findings/$1"
   mkdir -p "$corpus" "$findings"
   if [ -d "$seeds" ]; then cp -r "$seeds/." "$corpus/"; fi
+  "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
+    "$corpus" 2>"$scratch/$target.log"
+}
+
+# The targets run side by side (each is one process on one core).
+declare -A pids
+for target in $targets; do
   echo "== $target: ${seconds} s"
-  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
-      "$corpus" 2>"$scratch/$target.log"; then
+  RunTarget "$target" &
+  pids[$target]=$!
+done
+failed=0
+for target in $targets; do
+  if ! wait "${pids[$target]}"; then
     failed=1
     tail -n 60 "$scratch/$target.log" >&2
-    echo "fuzz.sh: $target failed; inputs in $findings/" >&2
+    echo "fuzz.sh: $target failed; inputs in build-fuzz/fuzz-findings/$target/" >&2
   fi
+  echo "== $target"
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$scratch/$target.log" || true
 done
 exit "$failed"

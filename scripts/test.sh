@@ -1,26 +1,103 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once in
-# the normal build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The end-to-end tests start their own X servers; nothing here needs a
-# display or a sound card.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --test
+# The whole test run, in phases:
+#   windows-build  the Windows program, for the Wine tests (build-win/)
+#   build          the normal build (build/)
+#   tests          every test of the normal build, two at a time
+#   asan-build     the AddressSanitizer and UndefinedBehaviorSanitizer build
+#                  (build-asan/)
+#   asan-tests     its unit, integration and fuzz-seed tests (labels); the
+#                  end-to-end, soak and memcheck tests run in the normal
+#                  build only
+#   fuzz           each libFuzzer target for a minute (build-fuzz/)
+# A failing phase does not stop the ones after it (tests whose build failed
+# are reported as not run); the run ends with each phase's result and time
+# and fails if any phase failed. The end-to-end tests start their own X
+# servers; nothing here needs a display or a sound card.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+root=$PWD
+bash scripts/install-deps.sh --test || { echo "test.sh: installing the dependencies failed" >&2; exit 1; }
 
 jobs=$(nproc)
-# The Windows program, for the Wine scenarios in the test run below.
-bash scripts/build-windows.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure --timeout 300)
+# Tests that cannot share a resource (a Wine prefix, Xorg, the screen time
+# of the end-to-end tests, the installed package) hold CTest resource locks.
+testJobs=2
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSOLVINTER_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-# The libraries below the program keep a few one-time allocations for the
-# life of the process (fontconfig's caches, Mesa's driver state).
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1"
-(cd build-asan && ctest --output-on-failure --timeout 600 -LE end-to-end)
+phaseNames=()
+phaseResults=()
+phaseSeconds=()
 
-# Each libFuzzer target for a minute on its seed corpus (clang build in build-fuzz/).
-FUZZ_SECONDS=60 bash scripts/fuzz.sh
+# Phase NAME COMMAND...: runs the command as a phase and records its result.
+Phase() {
+    local name=$1 started status result
+    shift
+    echo "=== $name"
+    started=$EPOCHREALTIME
+    "$@"
+    status=$?
+    if [ "$status" = 0 ]; then result=passed; else result="FAILED ($status)"; fi
+    Record "$name" "$result" "$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')"
+    return "$status"
+}
+
+Record() {
+    phaseNames+=("$1")
+    phaseResults+=("$2")
+    phaseSeconds+=("$3")
+}
+
+NotRun() {
+    echo "=== $1: not run, $2"
+    Record "$1" "NOT RUN ($2)" 0
+}
+
+NormalBuild() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null &&
+        cmake --build build -j"$jobs"
+}
+
+NormalTests() {
+    (cd build && ctest --output-on-failure --timeout 300 -j"$testJobs")
+}
+
+SanitizerBuild() {
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSOLVINTER_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null &&
+        cmake --build build-asan -j"$jobs"
+}
+
+SanitizerTests() {
+    # The libraries below the program keep a few one-time allocations for
+    # the life of the process (fontconfig's caches, Mesa's driver state).
+    (cd build-asan &&
+        LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+        ASAN_OPTIONS="detect_leaks=1" \
+        ctest --output-on-failure --timeout 600 -j"$testJobs" -L '^(unit|integration|fuzz-seed)$')
+}
+
+Fuzz() {
+    FUZZ_SECONDS=60 bash scripts/fuzz.sh
+}
+
+started=$EPOCHREALTIME
+Phase windows-build bash scripts/build-windows.sh
+if Phase build NormalBuild; then
+    Phase tests NormalTests
+else
+    NotRun tests "the build failed"
+fi
+if Phase asan-build SanitizerBuild; then
+    Phase asan-tests SanitizerTests
+else
+    NotRun asan-tests "the build failed"
+fi
+Phase fuzz Fuzz
+
+echo
+echo "=== results"
+failed=0
+for i in "${!phaseNames[@]}"; do
+    printf '%-14s %-28s %6s s\n' "${phaseNames[$i]}" "${phaseResults[$i]}" "${phaseSeconds[$i]}"
+    [ "${phaseResults[$i]}" = passed ] || failed=1
+done
+printf '%-14s %-28s %6s s\n' all "" "$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')"
+exit "$failed"

@@ -19,73 +19,17 @@ sourceDir=${3:?source dir}
 outputDir=${4:?output dir}
 
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-e2e.XXXXXX")
-# The X displays to try, so that parallel runs can keep apart.
-displayFirst=${SOLVINTER_E2E_DISPLAY_FIRST:-90}
-displayLast=$((displayFirst + 9))
-xorgPid=""
-openboxPid=""
 watcherPid=""
 
-# ---------------------------------------------------------------------------
-# Process bookkeeping
-
-CleanUpAtExit watcherPid programPid openboxPid xorgPid
-
-Fail() {
-    echo "FAIL [$scenario]: $*"
-    ReportWindows
-    if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
-        echo "--- program still running (pid $programPid)"
-    elif [ -n "$programPid" ]; then
-        wait "$programPid"
-        echo "--- program exit status: $?"
-        programPid=""
-    elif [ -n "$programStatus" ]; then
-        echo "--- program exit status: $programStatus"
-    fi
-    for stream in stdout stderr; do
-        if [ -s "$workDir/program.$stream" ]; then
-            echo "--- program $stream:"
-            cat "$workDir/program.$stream"
-        fi
-    done
-    exit 1
-}
+CleanUpAtExit watcherPid
 
 # ---------------------------------------------------------------------------
-# X server and window manager
+# Displays, the program and the scene (the rest is in tests/lib/x_session.sh)
 
-# Starts an Xvfb of the given size on the first free display from :90 to :99.
-StartXvfb() {
-    StartXvfbInRange "$1" "$displayFirst" "$displayLast" && return 0
-    cat "$workDir/xvfb.log" 2>/dev/null
-    Fail "could not start Xvfb on any display from :$displayFirst to :$displayLast"
-}
-
-# Starts a real Xorg server on the dummy video driver (desktop mode 1024x768,
-# 800x600 available) on the first free display from :90 to :99. Xvfb has a
-# single mode, so this is the only way to see the program change the mode and
-# give it back. A machine where Xorg cannot run at all skips the scenario.
+# A real Xorg server on the dummy video driver: desktop mode 1024x768,
+# 800x600 available.
 StartXorgDummy() {
-    local number log
-    command -v Xorg >/dev/null || Skip "Xorg is not installed (xserver-xorg-core)"
-    for number in $(seq "$displayFirst" "$displayLast"); do
-        DisplayInUse "$number" && continue
-        log="$workDir/xorg.$number.log"
-        Xorg ":$number" -noreset -nolisten tcp -config "$sourceDir/tests/e2e/dummy.conf" \
-            -logfile "$log" >"$workDir/xorg.out" 2>&1 </dev/null &
-        xorgPid=$!
-        WaitForServer "$xorgPid" "$number" 100 && return 0
-        StopProcess "$xorgPid"
-        xorgPid=""
-        # Another server took the number between the check and the start.
-        grep -q "already active" "$workDir/xorg.out" "$log" 2>/dev/null && continue
-        echo "--- Xorg output:"
-        tail -n 20 "$workDir/xorg.out"
-        grep -E '\((EE|WW)\)' "$log" 2>/dev/null | tail -n 20
-        Skip "Xorg with the dummy video driver did not start on :$number"
-    done
-    Skip "no free display from :$displayFirst to :$displayLast for Xorg"
+    StartXorg "$sourceDir/tests/e2e/dummy.conf"
 }
 
 # Starts Xorg with openbox and checks it is at the desktop mode with
@@ -97,108 +41,10 @@ StartRealDisplay() {
     xrandr --current | grep -qE '^ +800x600 ' || Fail "the server offers no 800x600 mode"
 }
 
-StartOpenbox() {
-    openbox --sm-disable >"$workDir/openbox.log" 2>&1 &
-    openboxPid=$!
-    for _ in $(seq 50); do
-        kill -0 "$openboxPid" 2>/dev/null || break
-        wmctrl -m >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    cat "$workDir/openbox.log"
-    Fail "openbox did not come up"
-}
-
-# ---------------------------------------------------------------------------
-# The program
-
 # Starts the program from the source tree (it finds data/ there); extra
 # arguments are environment settings such as SDL_AUDIODRIVER=dummy.
 StartProgram() {
-    (cd "$sourceDir" && exec env "$@" "$program") \
-        >"$workDir/program.stdout" 2>"$workDir/program.stderr" &
-    programPid=$!
-}
-
-# ---------------------------------------------------------------------------
-# Windows and keys
-
-# Prints the id of the message box with this exact caption once it shows, or
-# fails after $2 seconds (SDL's boxes are invisible to xdotool search).
-WaitForBox() {
-    PollWhileRunning "${2:-10}" 20 NamedWindowId "$1"
-}
-
-AnswerBox() {
-    local caption=$1 key=$2 id attempt
-    id=$(WaitForBox "$caption" 10) || Fail "no \"$caption\" box appeared"
-    for _ in $(seq 40); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' && break
-        sleep 0.05
-    done
-    # A box that is still being mapped or taken over by the window manager can
-    # miss a key; the box belongs to SDL, not to the program, so press again
-    # until it goes away. SDL shows each box from a short-lived X client of its
-    # own, so the next box can come back under the same id: the caption tells
-    # them apart.
-    for attempt in 1 2 3; do
-        # Message boxes act on a plain key press. Without a window manager
-        # xdotool warns about the focus; keep that out of the output.
-        xdotool key --window "$id" "$key" 2>>"$workDir/xdotool.log"
-        for _ in $(seq 40); do
-            xwininfo -id "$id" 2>/dev/null | grep -qF "\"$caption\"" || {
-                [ "$attempt" = 1 ] || echo "note: the \"$caption\" box took $attempt presses of $key"
-                return 0
-            }
-            sleep 0.05
-        done
-    done
-    Fail "the \"$caption\" box did not go away after 3 presses of $key"
-}
-
-# Prints the id of the first window, mapped or not, whose title matches the
-# regular expression $1 other than the id $2; fails when there is none.
-WindowIdOtherThan() {
-    xdotool search --name "$1" 2>/dev/null |
-        awk -v other="$2" '$1 != other { print $1; found = 1; exit } END { exit !found }'
-}
-
-# Prints the id of the first window whose title matches the regular
-# expression, or fails after $2 seconds. An id in $3 is not taken.
-WaitForWindow() {
-    PollWhileRunning "${2:-10}" 20 WindowIdOtherThan "$1" "${3:-}"
-}
-
-WindowExists() {
-    xwininfo -id "$1" >/dev/null 2>&1
-}
-
-# Holds a key long enough for the program to see it between two frames: a key
-# pressed and released with no frame in between is never acted on. The key
-# goes through XTEST to the focused window, so its release always reaches the
-# server even when the window is gone by then (Escape, Enter); a key sent with
-# XSendEvent to a destroyed window would stay down and auto-repeat into
-# whatever comes next.
-HoldKey() {
-    local id=$1 key=$2
-    timeout 5 xdotool windowfocus --sync "$id" 2>>"$workDir/xdotool.log" \
-        || Fail "could not give window $id the keyboard focus"
-    xdotool keydown "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not press $key"
-    sleep 0.3
-    xdotool keyup "$key" 2>>"$workDir/xdotool.log" || Fail "xdotool could not release $key"
-}
-
-ExpectGeometry() {
-    local id=$1 expected=$2 actual
-    actual=$(WindowGeometry "$id")
-    [ "$actual" = "$expected" ] || Fail "window $id at/size \"$actual\", expected \"$expected\" (x y w h)"
-}
-
-# Sizes only: a window manager's frame moves the client area.
-ExpectSize() {
-    local id=$1 expected=$2 actual
-    actual=$(WindowGeometry "$id" | awk '{ print $3 "x" $4 }')
-    [ "$actual" = "$expected" ] || Fail "window $id is $actual, expected $expected"
+    LaunchIn "$sourceDir" "$@" "$program"
 }
 
 # Starts a background poll that records every "Solvinter!" window it sees.
@@ -213,51 +59,10 @@ WatchForSceneWindow() {
     watcherPid=$!
 }
 
-# Waits until the scene is drawn in the window, i.e. the loading bar (a plain
-# blue screen with a thin bar, pixel spread under 0.1) has given way to the
-# picture (spread about 0.25) and the main loop runs. Keys pressed before
-# that are drained during start-up without a frame between down and up, and
-# are never acted on. Fails after $2 seconds.
-WaitForScene() {
-    local id=$1 seconds=${2:-20} started spread
-    started=$(Now)
-    PollWhileRunning "$seconds" 5 WindowShowsScene "$id" ||
-        Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
-    echo "measured: window shown to scene running: about $(Elapsed "$started" "$(Now)") s"
-}
-
-WindowShowsScene() {
-    import -window "$1" "$workDir/scene.png" 2>/dev/null && ShowsScene "$workDir/scene.png"
-}
-
 Screenshot() {
     local file=$1 geometry=$2
-    import -window root "$file" || Fail "screenshot failed"
+    Shot root "$file" || Fail "screenshot failed"
     convert "$file" -crop "$geometry" +repage "$file.crop.png"
-}
-
-# Prints the current screen size as "WIDTHxHEIGHT" (RandR's view: it follows
-# mode changes, unlike a server's initial size).
-ScreenSize() {
-    xrandr --current 2>/dev/null | awk '
-        NR == 1 && match($0, /current [0-9]+ x [0-9]+/) {
-            split(substr($0, RSTART + 8, RLENGTH - 8), size, " x ")
-            print size[1] "x" size[2]
-        }'
-}
-
-ScreenSizeIs() { [ "$(ScreenSize)" = "$1" ]; }
-GeometryIs() { [ "$(WindowGeometry "$1" 2>/dev/null)" = "$2" ]; }
-
-# Waits up to $2 seconds for the screen to have the size $1.
-WaitForScreenSize() {
-    PollFor "$2" 20 ScreenSizeIs "$1"
-}
-
-# The window manager puts a full-screen window in place a little after SDL
-# maps it, so its position is polled for up to $3 seconds.
-WaitForGeometry() {
-    PollFor "$3" 20 GeometryIs "$1" "$2"
 }
 
 # Answers Yes to the start-up question and checks that the screen really is
@@ -429,7 +234,7 @@ ScenarioRefusedAndNo() {
     AnswerBox "ERROR" Return
     WaitForExit 10
     ExpectExitStatus 0
-    sleep 0.1
+    StopProcess "$watcherPid"
     [ -s "$workDir/seen" ] && Fail "a \"Solvinter!\" window was created: $(sort -u "$workDir/seen" | tr '\n' ' ')"
     return 0
 }
@@ -437,9 +242,8 @@ ScenarioRefusedAndNo() {
 ScenarioNoDisplay() {
     local started
     started=$(Now)
-    (cd "$sourceDir" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program") \
-        >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null &
-    programPid=$!
+    unset DISPLAY WAYLAND_DISPLAY
+    StartProgram SDL_AUDIODRIVER=dummy
     WaitForExit 15
     echo "measured: ran for $(Elapsed "$started" "$(Now)") s without a display"
     ExpectExitStatus 0

@@ -22,9 +22,7 @@ StartProgramIn() {
     local folder=$1
     shift
     # shellcheck disable=SC2086 # the prefix is words on purpose
-    (cd "$folder" && exec env "$@" $programPrefix "$program") \
-        >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null &
-    programPid=$!
+    LaunchIn "$folder" "$@" $programPrefix "$program"
 }
 
 # The top-level window (a child of the root, the window manager's frame when
@@ -75,6 +73,15 @@ WaitForExitAfterSignal() {
     echo "measured: signal to exit: $(Elapsed "$signalled" "$(Now)") s, status $programStatus"
 }
 
+# True once the box with this caption has gone from the screen.
+NoBoxNamed() { ! NamedWindows | grep -qF "\"$1\":"; }
+
+# True once the box $1 is stacked above the scene window $2.
+StackedAbove() {
+    local boxAt sceneAt
+    boxAt=$(StackPosition "$1") && sceneAt=$(StackPosition "$2") && [ "$boxAt" -lt "$sceneAt" ]
+}
+
 # Fails if any of the given processes still exists.
 ExpectProcessesGone() {
     local pid
@@ -97,7 +104,8 @@ Scenario_fullscreen_notice() {
     AnswerBox "FullScreen?" Return
     boxId=$(WaitForBox "Error" 20) || Fail "no \"Error\" box for the missing snow flake"
     sceneId=$(WaitForWindow '^Solvinter!$' 5) || Fail "no scene window while the box is up"
-    sleep 0.5  # time for the window manager to stack and focus the box
+    # The window manager stacks and focuses the box a little after it shows.
+    PollFor "$(Patient 5)" 10 StackedAbove "$boxId" "$sceneId"
     [ "$(ScreenSize)" = 800x600 ] || Fail "the display left 800x600 ($(ScreenSize)) when the box showed"
     ExpectShownNotMinimised "$sceneId" "the scene window behind the box"
     ExpectShownNotMinimised "$boxId" "the \"Error\" box"
@@ -110,17 +118,13 @@ Scenario_fullscreen_notice() {
     # sent to the box's window.
     timeout 5 xdotool windowfocus --sync "$boxId" 2>>"$workDir/xdotool.log" \
         || Fail "the box cannot take the keyboard focus"
-    sleep 0.5
+    sleep 0.5  # a while to see that nothing leaves the mode
     [ "$(ScreenSize)" = 800x600 ] || Fail "the display left 800x600 ($(ScreenSize)) when the box took the focus"
     ExpectShownNotMinimised "$sceneId" "the scene window behind the focused box"
     xdotool key Return 2>>"$workDir/xdotool.log"
-    for _ in $(seq 40); do
-        WindowExists "$boxId" || break
-        sleep 0.05
-    done
-    WindowExists "$boxId" && Fail "the box did not take Return from the keyboard"
+    PollFor 2 20 WindowGone "$boxId" || Fail "the box did not take Return from the keyboard"
 
-    sleep 0.5
+    sleep 0.5  # a while to see that nothing leaves the mode
     [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) after the box, not 800x600"
     ExpectShownNotMinimised "$sceneId" "the scene window after the box"
     ( WaitForScene "$sceneId" 20 ) || {
@@ -148,15 +152,13 @@ Scenario_signal_during_notice() {
     # The start-up question, SIGTERM.
     StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
     WaitForBox "FullScreen?" 10 >/dev/null || Fail "no \"FullScreen?\" box appeared"
-    sleep 0.3
     children=$(ProgramChildren)
     echo "measured: processes under the program while \"FullScreen?\" is up: $(echo $children)"
     signalled=$(Now)
     kill -TERM "$programPid"
     WaitForExitAfterSignal 1 "$signalled"
     ExpectExitStatus 143
-    sleep 0.2
-    NamedWindows | grep -qF '"FullScreen?":' && Fail "the \"FullScreen?\" box is left on screen"
+    PollFor 1 20 NoBoxNamed "FullScreen?" || Fail "the \"FullScreen?\" box is left on screen"
     ExpectProcessesGone $children
 
     # A load failure's box in real full screen: SIGINT, and SIGUSR1 for the
@@ -167,7 +169,6 @@ Scenario_signal_during_notice() {
         StartProgramIn "$folder" SDL_AUDIODRIVER=dummy
         AnswerBox "FullScreen?" Return
         WaitForBox "Error" 20 >/dev/null || Fail "no \"Error\" box for the missing snow flake"
-        sleep 0.3
         [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) while the box is up, not 800x600"
         children=$(ProgramChildren)
         signalled=$(Now)
@@ -175,8 +176,7 @@ Scenario_signal_during_notice() {
         WaitForExitAfterSignal 1 "$signalled"
         ExpectExitStatus $((128 + $(kill -l "$name")))
         ExpectDesktopRestored "$(Now)"
-        sleep 0.2
-        NamedWindows | grep -qF '"Error":' && Fail "SIG$name: the \"Error\" box is left on screen"
+        PollFor 1 20 NoBoxNamed "Error" || Fail "SIG$name: the \"Error\" box is left on screen"
         ExpectProcessesGone $children
     done
 }
@@ -209,8 +209,7 @@ Scenario_stop_signal_table() {
         elif [ "$programStatus" != $((128 + number)) ]; then
             verdict="exit status $programStatus, expected $((128 + number))"
         else
-            sleep 0.2
-            if NamedWindows | grep -qF '"FullScreen?":'; then
+            if ! PollFor 1 20 NoBoxNamed "FullScreen?"; then
                 verdict="the \"FullScreen?\" box is left on screen"
             else
                 for pid in $children; do
@@ -293,9 +292,9 @@ Scenario_listed_mode_not_set() {
 # a quarter second apart differ, twice in a row (the loading bar stands still
 # between its steps).
 WaitForAnimation() {
-    local id=$1 seconds=$2 started streak=0 change
-    started=$(Now)
-    while awk -v a="$started" -v b="$(Now)" -v s="$seconds" 'BEGIN { exit !(b - a < s) }'; do
+    local id=$1 seconds=$2 deadline streak=0 change
+    deadline=$(DeadlineIn "$(Patient "$seconds")")
+    while BeforeDeadline "$deadline"; do
         kill -0 "$programPid" 2>/dev/null || Fail "the program ended before its scene ran"
         if import -window "$id" "$workDir/a.png" 2>/dev/null && sleep 0.25 &&
             import -window "$id" "$workDir/b.png" 2>/dev/null; then
@@ -350,7 +349,7 @@ RunBadInputRow() {
     WaitForAnimation "$sceneId" 40
     NamedWindows | grep -qE '"(Error|ERROR|GL|SHUTDOWN ERROR)":' \
         && Fail "row $name: a box that the row does not expect"
-    sleep 1.5
+    sleep 1.5  # the music plays a while into the capture
     peak=$(SoundPeak "$folder/sound.raw")
     case $sound in
     playing) awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || Fail "row $name: silent (peak $peak), expected the music" ;;

@@ -21,17 +21,14 @@ Apt() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 -y -q "$@"
 }
 
-CleanUpAtExit programPid
+CleanUpAtExit
 CleanUpMore() {
     [ -n "$installedByUs" ] && Apt remove solvinter >/dev/null 2>&1
 }
 
-Fail() {
-    echo "FAIL: $*"
-    for log in program.stderr install.log; do
-        [ -s "$workDir/$log" ] && { echo "--- $log:"; tail -n 30 "$workDir/$log"; }
-    done
-    exit 1
+ReportMore() {
+    [ -s "$workDir/install.log" ] && { echo "--- install.log:"; tail -n 30 "$workDir/install.log"; }
+    return 0
 }
 
 PackageStatus() {
@@ -105,34 +102,25 @@ done
 # ---------------------------------------------------------------------------
 # Start the scene from an unrelated folder
 
-HasBox() { NamedWindowId "$1" >/dev/null; }
-SceneId() { xdotool search --name '^Solvinter!$' 2>/dev/null | head -n 1; }
-HasScene() { [ -n "$(SceneId)" ]; }
-
 # The scene is drawn once the plain loading screen (pixel spread under 0.1)
 # has given way to the picture; a failed picture stops start-up at its
 # "Error" box before that.
 SceneDrawn() {
-    HasBox Error && Fail "an \"Error\" box appeared: the installed program did not find its data"
-    import -window "$sceneId" "$workDir/scene.png" 2>/dev/null && ShowsScene "$workDir/scene.png"
+    BoxId Error >/dev/null && Fail "an \"Error\" box appeared: the installed program did not find its data"
+    ShotShowsScene "$sceneId" "$workDir/scene.png"
 }
 
-StartXvfbAnyDisplay 1024x768 || Fail "Xvfb did not start"
+StartXvfb 1024x768
 
 mkdir "$workDir/elsewhere"
-(cd "$workDir/elsewhere" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$workDir/sound.raw" solvinter) \
-    >"$workDir/program.stdout" 2>"$workDir/program.stderr" &
-programPid=$!
+LaunchIn "$workDir/elsewhere" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$workDir/sound.raw" solvinter
 
-PollWhileRunning 15 10 HasBox "FullScreen?" || Fail "no \"FullScreen?\" box appeared"
-box=$(NamedWindowId "FullScreen?")
-xdotool key --window "$box" Escape 2>/dev/null
-PollWhileRunning 15 10 HasScene || Fail "no \"Solvinter!\" window after answering No"
-sceneId=$(SceneId)
+AnswerBox "FullScreen?" Escape
+sceneId=$(WaitForWindow '^Solvinter!$' 15) || Fail "no \"Solvinter!\" window after answering No"
 wmClass=$(xprop -id "$sceneId" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')
 startupClass=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ "$wmClass" = "$startupClass" ] || Fail "the window's class is \"$wmClass\", the entry says \"$startupClass\""
-PollWhileRunning 30 10 SceneDrawn || Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+PollWhileRunning "$(Patient 30)" 10 SceneDrawn || Fail "the scene was not drawn within $(Patient 30) s (pixel spread ${spread:-none})"
 echo "measured: scene drawn from $workDir/elsewhere (pixel spread $spread), window class \"$wmClass\""
 
 # The music plays: the disk audio driver writes what is mixed, and silence
@@ -142,8 +130,7 @@ played=$(tr -d '\000' <"$workDir/sound.raw" 2>/dev/null | head -c 4096 | wc -c)
 [ "$played" -gt 0 ] || Fail "the sound output is silent: the music was not found or not played"
 echo "measured: sound output $(stat -c %s "$workDir/sound.raw") bytes, not silent"
 
-xdotool windowfocus --sync "$sceneId" 2>/dev/null
-xdotool keydown Escape 2>/dev/null; sleep 0.3; xdotool keyup Escape 2>/dev/null
+HoldKey "$sceneId" Escape
 WaitForProgramEnd 10 || Fail "the program is still running 10 s after Escape"
 [ "$programStatus" = 0 ] || Fail "exit status $programStatus after Escape, expected 0"
 

@@ -22,19 +22,13 @@ if [ ! -f "$buildWin/solvinter.exe" ] || [ ! -f "$buildWin/CPackConfig.cmake" ];
 fi
 
 export HOME="$workDir/home"          # keeps wineboot's menu entries out of the real home
-export WINEPREFIX="$workDir/prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+UseWinePrefix "$workDir/prefix"
+# Wine's windows take keys sent to them without the keyboard focus.
+keyRoute=window
 
-CleanUpAtExit programPid
+CleanUpAtExit
 CleanUpMore() {
-    [ -n "$wineStarted" ] && wineserver -k >/dev/null 2>&1
-}
-
-Fail() {
-    echo "FAIL: $*"
-    [ -s "$workDir/program.log" ] && { echo "--- program output:"; tail -n 30 "$workDir/program.log"; }
-    exit 1
+    [ -n "$wineStarted" ] && StopWineServer
 }
 
 for tool in cpack wine wineboot wineserver Xvfb xdotool import convert od; do
@@ -82,37 +76,36 @@ strings -el "$program" | grep -q "^Copyright (c) 2026 the Solvinter developers" 
 # ---------------------------------------------------------------------------
 # Run it under Wine from the unpacked folder
 
-StartXvfbAnyDisplay 1024x768 || Fail "Xvfb did not start"
+StartXvfb 1024x768
 
 # No sound card here: ALSA's null device lets waveOut open.
 mkdir -p "$HOME"
-echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
+UseSoundDevice null
 wineStarted=yes
-wineboot -i >/dev/null 2>&1 && wineserver -w || Fail "wineboot could not make a prefix"
+MakeWinePrefix
 
-(cd "$workDir/unpacked/$top" && exec wine solvinter.exe) >"$workDir/program.log" 2>&1 &
-programPid=$!
+# The program is a Windows one: its stage log by a Windows path (Z: is /).
+programStageLog="Z:$workDir/stage.log"
+LaunchIn "$workDir/unpacked/$top" wine solvinter.exe
 
-box=$(WaitForVisibleWindow '^FullScreen\?$' 60) || Fail "no \"FullScreen?\" box appeared"
-sleep 0.1
-xdotool key --window "$box" n 2>/dev/null
+# The first start in a fresh prefix is slow.
+WaitForBox "FullScreen?" 60 >/dev/null || Fail "no \"FullScreen?\" box appeared"
+AnswerBox "FullScreen?" n
 sceneId=$(WaitForVisibleWindow '^Solvinter!$' 30) || Fail "no \"Solvinter!\" window after answering No"
 
 SceneDrawn() {
-    VisibleWindowId '^Error$' >/dev/null && Fail "an \"Error\" box appeared: the program did not find its data"
-    import -window "$sceneId" "$workDir/scene.png" 2>/dev/null && ShowsScene "$workDir/scene.png"
+    BoxId Error >/dev/null && Fail "an \"Error\" box appeared: the program did not find its data"
+    ShotShowsScene "$sceneId" "$workDir/scene.png"
 }
 spread=""
-if ! PollWhileRunning 30 5 SceneDrawn; then
+if ! PollWhileRunning "$(Patient 30)" 5 SceneDrawn; then
     kill -0 "$programPid" 2>/dev/null || Fail "the program ended before drawing the scene"
-    Fail "the scene was not drawn within 30 s (pixel spread ${spread:-none})"
+    Fail "the scene was not drawn within $(Patient 30) s (pixel spread ${spread:-none})"
 fi
 echo "measured: scene drawn under Wine from the unpacked zip (pixel spread $spread)"
 
-# Held for a while: a press and release with no frame between are never seen.
-xdotool keydown --window "$sceneId" Escape 2>/dev/null
-sleep 0.3
-xdotool keyup --window "$sceneId" Escape 2>/dev/null
+# Held until taken: a press and release with no frame between are never seen.
+HoldKey "$sceneId" Escape
 WaitForProgramEnd 15 || Fail "the program is still running 15 s after Escape"
 [ "$programStatus" = 0 ] || Fail "exit status $programStatus after Escape, expected 0"
 echo "PASS"

@@ -1,11 +1,11 @@
 #!/bin/bash
 # End-to-end scenarios of the Windows program, solvinter.exe, under Wine
-# inside Xvfb. Each run starts its own Xvfb (display :120 to :129) and its
-# own wineserver on a shared Wine prefix in a temporary folder, with a
-# temporary HOME; it answers the program's message boxes with xdotool, reads
-# their words with the helper box_text.exe, and checks screenshots, the
-# window title and the exit status. Everything started here is stopped on
-# exit by its process id or by its prefix, however the run ends.
+# inside Xvfb. Each run starts its own Xvfb and its own wineserver on a
+# shared Wine prefix in a temporary folder, with a temporary HOME; it answers
+# the program's message boxes with xdotool, reads their words with the
+# helper box_text.exe, and checks screenshots, the window title and the exit
+# status. Everything started here is stopped on exit by its process id or by
+# its prefix, however the run ends. The helpers are tests/lib/x_session.sh.
 #
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
@@ -28,14 +28,15 @@ program="$windowsBuild/solvinter.exe"
 boxText="$windowsBuild/box_text.exe"
 # One prefix for all scenarios of this build folder: making one takes 15-30 s.
 prefixRoot="${TMPDIR:-/tmp}/solvinter-wine-$(id -u)-$(printf '%s' "$outputDir" | md5sum | cut -c1-12)"
-export WINEPREFIX="$prefixRoot/prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+UseWinePrefix "$prefixRoot/prefix"
 
 workDir=""
-linuxPid=""
 # Wine gives its threads windows of this name that never show.
 hiddenWindows='"Default IME"'
+# Wine's windows take keys sent to them without the keyboard focus.
+keyRoute=window
+# Wine is slower to draw its first scene than the Linux program.
+sceneWait=40
 
 if [ "$scenario" = remove-prefix ]; then
     if [ -d "$prefixRoot" ]; then
@@ -52,11 +53,10 @@ command -v wine >/dev/null || Skip "wine is not installed"
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-wine.XXXXXX")
 mkdir -p "$workDir/home" "$outputDir"
 export HOME="$workDir/home"
+# The program is a Windows one: its stage log by a Windows path (Z: is /).
+programStageLog="Z:$workDir/stage.log"
 
-# ---------------------------------------------------------------------------
-# Process bookkeeping
-
-CleanUpAtExit linuxPid programPid
+CleanUpAtExit
 CleanUpMore() {
     # The shared prefix back at the usual 96 dpi (high-dpi).
     if [ -n "${logPixelsSet:-}" ]; then
@@ -66,78 +66,32 @@ CleanUpMore() {
         wineserver -w
     fi
     # Only this prefix's server and the Windows processes it runs.
-    [ -n "$display" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    [ -n "$display" ] && StopWineServer
 }
 
-Fail() {
-    echo "FAIL [$scenario]: $*"
-    ReportWindows
-    if [ -n "$display" ]; then
-        echo "--- message boxes:"
-        Boxes
-        Shot root "$outputDir/wine_${scenario}_failure.png" &&
-            echo "--- screenshot: $outputDir/wine_${scenario}_failure.png"
-    fi
-    if [ -n "$programPid" ] && kill -0 "$programPid" 2>/dev/null; then
-        echo "--- program still running (pid $programPid)"
-    elif [ -n "$programStatus" ]; then
-        echo "--- program exit status: $programStatus"
-    fi
-    [ -s "$workDir/program.out" ] && { echo "--- program output:"; tail -n 20 "$workDir/program.out"; }
-    exit 1
+ReportMore() {
+    [ -n "$display" ] || return 0
+    echo "--- message boxes:"
+    ReadBoxes
+    Shot root "$outputDir/wine_${scenario}_failure.png" &&
+        echo "--- screenshot: $outputDir/wine_${scenario}_failure.png"
 }
-
-# ---------------------------------------------------------------------------
-# Wine prefix
 
 # Makes the shared prefix once; later scenarios find it ready.
 PreparePrefix() {
-    local started
     [ -f "$prefixRoot/ready" ] && return 0
     rm -rf "$prefixRoot"
     mkdir -p "$prefixRoot"
-    started=$(Now)
-    wineboot -i >"$workDir/wineboot.log" 2>&1 || { cat "$workDir/wineboot.log"; Fail "wineboot failed"; }
-    wineserver -w
+    MakeWinePrefix
     touch "$prefixRoot/ready"
-    echo "measured: fresh Wine prefix in $(Elapsed "$started" "$(Now)") s"
 }
-
-# ALSA's default device for Wine's sound driver: a null sink (with "capture"
-# also written to a file), or none at all, as on a machine without a card.
-UseSoundDevice() {
-    case $1 in
-    null) echo 'pcm.!default { type null }' >"$HOME/.asoundrc" ;;
-    capture)
-        cat >"$HOME/.asoundrc" <<EOF
-pcm.!default { type file slave.pcm "null" file "$workDir/played.raw" format "raw" }
-EOF
-        ;;
-    none) rm -f "$HOME/.asoundrc" ;;
-    esac
-}
-
-# ---------------------------------------------------------------------------
-# The program
 
 # Starts the program in the folder $1; further arguments go before the .exe
 # (e.g. explorer /desktop=...).
 StartProgram() {
     local folder=$1
     shift
-    (cd "$folder" && exec wine "$@" "$program") >"$workDir/program.out" 2>&1 &
-    programPid=$!
-}
-
-# Every visible message box of the program's desktop: "caption|text|buttons".
-Boxes() {
-    wine "$boxText" 2>/dev/null | tr -d '\r'
-}
-
-# A screenshot of one window; gives up after 10 s (ImageMagick's import can
-# hang on a window that Wine destroys while it reads it).
-Shot() {
-    timeout 10 import -window "$1" "$2" 2>/dev/null
+    LaunchIn "$folder" wine "$@" "$program"
 }
 
 # Sixteen shots about 0.7 s apart, averaged into one picture: the swaying
@@ -152,59 +106,6 @@ AveragedShot() {
         sleep 0.5
     done
     convert "${shots[@]}" -evaluate-sequence mean "$out"
-}
-
-Viewable() {
-    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
-}
-
-# Waits for the box with this caption, checks its words (the start of the
-# line that Boxes prints for it, when given) and presses the key; presses again if the
-# box is still there after 4 s (a key that came too early is lost).
-AnswerBox() {
-    local caption=$1 expected=$2 key=$3 id
-    id=$(WaitForVisibleWindow "^$(printf '%s' "$caption" | sed 's/[?.]/\\&/g')\$" 15) ||
-        Fail "no \"$caption\" box appeared"
-    sleep 0.3
-    if [ -n "$expected" ]; then
-        Boxes | grep -qF "$expected" || Fail "the \"$caption\" box does not read \"$expected\""
-    fi
-    for _ in 1 2 3; do
-        xdotool key --window "$id" "$key" 2>/dev/null
-        for _ in $(seq 40); do
-            Viewable "$id" || return 0
-            sleep 0.1
-        done
-    done
-    Fail "the \"$caption\" box did not go away after 3 presses of $key"
-}
-
-# Holds a key on a window long enough for an idle pass to see it: a key
-# pressed and released between two passes is never acted on. xdotool presses
-# through XTEST when the window has the focus; if the window is gone by the
-# release (Enter, Escape), that release would miss the server and the key
-# would auto-repeat into the next window, so it is also released through
-# XTEST, which always reaches the server.
-HoldKey() {
-    xdotool keydown --window "$1" "$2" 2>/dev/null
-    sleep 0.4
-    xdotool keyup --window "$1" "$2" 2>/dev/null
-    xdotool keyup "$2" 2>/dev/null
-}
-
-# Waits until the scene replaces the loading bar in the window (the bar is
-# a plain blue screen, pixel spread under 0.1; the scene about 0.25) and
-# leaves a screenshot of the window in $2.
-WaitForScene() {
-    local id=$1 file=$2 seconds=${3:-40} started spread
-    started=$(Now)
-    PollWhileRunning "$seconds" 4 ShotShowsScene "$id" "$file" ||
-        Fail "the scene did not show in window $id within $seconds s (last pixel spread ${spread:-none})"
-    echo "measured: window shown to scene drawn: about $(Elapsed "$started" "$(Now)") s"
-}
-
-ShotShowsScene() {
-    Shot "$1" "$2" && ShowsScene "$2"
 }
 
 # ---------------------------------------------------------------------------
@@ -307,11 +208,8 @@ ScenarioWindowed() {
 
     HoldKey "$sceneId" f
     local title=""
-    for _ in $(seq 50); do
-        title=$(xdotool getwindowname "$sceneId" 2>/dev/null)
-        echo "$title" | grep -Eq '^FPS: +[0-9]+\.[0-9]{2}$' && break
-        sleep 0.1
-    done
+    PollFor 5 10 TitleIsFrameRate "$sceneId"
+    title=$(xdotool getwindowname "$sceneId" 2>/dev/null)
     echo "$title" | grep -Eq '^FPS: +[0-9]+\.[0-9]{2}$' || Fail "title \"$title\" after F, expected the frame rate"
     echo "measured: title after F: \"$title\""
 
@@ -321,6 +219,10 @@ ScenarioWindowed() {
     AnswerBox "ERROR" "ERROR|Program will now close.|OK" Return
     WaitForExit 15
     ExpectExitStatus 0
+}
+
+TitleIsFrameRate() {
+    xdotool getwindowname "$1" 2>/dev/null | grep -Eq '^FPS: +[0-9]+\.[0-9]{2}$'
 }
 
 # Prints the virtual desktop's size, WIDTHxHEIGHT; nothing once it is gone.
@@ -338,14 +240,7 @@ WaitForDesktopSize() {
 # Waits for a scene window other than $1 (the one just closed) and for its
 # scene; sets sceneId.
 WaitForNewScene() {
-    local old=$1 tries
-    sceneId=""
-    for tries in $(seq 150); do
-        sceneId=$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | grep -vx "$old" | head -n 1)
-        [ -n "$sceneId" ] && break
-        sleep 0.1
-    done
-    [ -n "$sceneId" ] || Fail "no new \"Solvinter!\" window after Enter"
+    sceneId=$(WaitForVisibleWindow '^Solvinter!$' 15 "$1") || Fail "no new \"Solvinter!\" window after Enter"
     WaitForScene "$sceneId" "$workDir/scene.png"
 }
 
@@ -400,8 +295,8 @@ ScenarioNoData() {
     AnswerBox "Error" "Error|Failed to load data...|OK" Return
     # The scene without pictures: no background picture anywhere.
     shot="$workDir/scene.png"
-    sleep 3
-    Boxes | grep -q . && Fail "a third box appeared: $(Boxes)"
+    sleep 3  # a while to see that no third box comes
+    ReadBoxes | grep -q . && Fail "a third box appeared: $(ReadBoxes)"
     Shot "$sceneId" "$shot" || Fail "screenshot failed"
     cp "$shot" "$outputDir/wine_no_data.png"
     # Untextured, the panel is one plain colour where the picture had its
@@ -421,8 +316,8 @@ ScenarioSoundNull() {
     UseSoundDevice capture
     StartWindowed
     WaitForScene "$sceneId" "$workDir/scene.png"
-    sleep 2
-    Boxes | grep -q . && Fail "a box appeared while the music should play: $(Boxes)"
+    sleep 2  # the music plays a while, and no box may come meanwhile
+    ReadBoxes | grep -q . && Fail "a box appeared while the music should play: $(ReadBoxes)"
     HoldKey "$sceneId" Escape
     WaitForExit 15
     ExpectExitStatus 0
@@ -441,8 +336,7 @@ ScenarioNoSoundDevice() {
     UseSoundDevice none
     StartWindowed
     # The box shows over the full loading bar: look before it is answered.
-    WaitForVisibleWindow '^Error$' 30 >/dev/null || Fail "no \"Error\" box appeared"
-    sleep 0.3
+    WaitForBox "Error" 30 >/dev/null || Fail "no \"Error\" box appeared"
     Shot "$sceneId" "$shot" || Fail "screenshot failed"
     cp "$shot" "$outputDir/wine_no_sound_device.png"
     # The fill's right end (x 704, 41 units above the bottom) is white: full bar.
@@ -470,25 +364,10 @@ ScenarioSameScene() {
     HoldKey "$sceneId" Escape
     WaitForExit 15
 
-    (cd "$sourceDir" && exec env SDL_AUDIODRIVER=dummy "$linuxProgram") >"$workDir/linux.out" 2>&1 &
-    linuxPid=$!
-    for _ in $(seq 100); do
-        NamedWindows | grep -qF '"FullScreen?":' && break
-        sleep 0.1
-    done
-    local box
-    box=$(NamedWindows | grep -F '"FullScreen?":' | awk 'NR == 1 { print $1 }')
-    [ -n "$box" ] || Fail "the Linux program asked no question"
-    sleep 0.3
-    xdotool key --window "$box" Escape 2>/dev/null
-    linuxId=""
-    for _ in $(seq 100); do
-        linuxId=$(xdotool search --name '^Solvinter!$' 2>/dev/null | head -n 1)
-        [ -n "$linuxId" ] && break
-        sleep 0.1
-    done
-    [ -n "$linuxId" ] || Fail "the Linux program opened no window"
-    programPid=$linuxPid
+    programStageLog=""
+    LaunchIn "$sourceDir" SDL_AUDIODRIVER=dummy "$linuxProgram"
+    AnswerBox "FullScreen?" Escape
+    linuxId=$(WaitForWindow '^Solvinter!$' 10) || Fail "the Linux program opened no window"
     WaitForScene "$linuxId" "$linuxShot"
     sleep 1
     AveragedShot "$linuxId" "$linuxShot" || Fail "screenshot failed"
@@ -543,7 +422,7 @@ ScenarioBackend() {
 # texture, bitmap or music buffer of ours left behind.
 ScenarioSwitchSoak() {
     local switches=${SOAK_SWITCHES:-100} limit=${SOAK_MAX_KB_PER_SWITCH:-512}
-    local log="$workDir/stages.log" series="$outputDir/wine_switch_soak.txt" pid="" i id try slope
+    local series="$outputDir/wine_switch_soak.txt" pid="" i id try slope
     [ "$switches" -ge 12 ] || Fail "SOAK_SWITCHES must be at least 12 (the fit leaves out the first ten)"
     UseSoundDevice null
     # The parts of a switch, one by one, in a helper of their own.
@@ -552,7 +431,6 @@ ScenarioSwitchSoak() {
             tr -d '\r' | sed 's/^/measured: /'
         [ "${PIPESTATUS[0]}" = 0 ] || Fail "switch_pieces.exe: a part kept memory or GDI or USER objects"
     fi
-    export SOLVINTER_STAGE_LOG=$log
     StartProgram "$sourceDir" explorer /desktop=solvinter,1024x768
     desktop=$(WaitForVisibleWindow '^solvinter - Wine desktop$' 20) || Fail "Wine's virtual desktop did not open"
     AnswerBox "FullScreen?" "" y
@@ -581,7 +459,7 @@ ScenarioSwitchSoak() {
     Check "$slope < $limit" "the working set grows by $slope kB per switch (limit $limit)"
 }
 
-SetupsReach() { [ "$(grep -cw setup "$workDir/stages.log" 2>/dev/null)" -ge "$1" ]; }
+SetupsReach() { [ "$(StageCount setup)" -ge "$1" ]; }
 
 # The Unix process of this prefix that runs solvinter.exe.
 SoakProgramPid() {
@@ -614,7 +492,7 @@ ScenarioHugePicture() {
     StartWindowed "$folder"
     AnswerBox "Error" "Error|Failed to load data...|OK" Return
     sleep 3
-    Boxes | grep -q . && Fail "another box appeared: $(Boxes)"
+    ReadBoxes | grep -q . && Fail "another box appeared: $(ReadBoxes)"
     Shot "$sceneId" "$shot" || Fail "screenshot failed (has the program ended?)"
     cp "$shot" "$outputDir/wine_huge_picture.png"
     skySpread=$(convert "$shot" -crop "$skyBox" +repage -format '%[fx:standard_deviation]' info:)
@@ -635,11 +513,10 @@ ScenarioForeignFolder() {
     mkdir -p "$folder/data"
     cp "$sourceDir"/data/* "$folder/data/"
     UseSoundDevice null
-    export SOLVINTER_STAGE_LOG="$workDir/stages.log"
     LANG=C.UTF-8 LC_ALL=C.UTF-8 StartWindowed "$folder"
     # The stage after the pictures, or a box about them.
     PollWhileRunning 60 4 PicturesLoadedOrBox || Fail "the pictures were not loaded within 60 s"
-    Boxes | grep -q . && Fail "a box appeared: $(Boxes)"
+    ReadBoxes | grep -q . && Fail "a box appeared: $(ReadBoxes)"
     WaitForScene "$sceneId" "$workDir/scene.png"
     cp "$workDir/scene.png" "$outputDir/wine_foreign_folder.png"
     CheckScene "$workDir/scene.png"
@@ -649,7 +526,7 @@ ScenarioForeignFolder() {
 }
 
 PicturesLoadedOrBox() {
-    grep -q ' bar 0.7' "$workDir/stages.log" 2>/dev/null ||
+    StageCountAbove "bar 0.7" 0 ||
         xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1
 }
 
@@ -680,8 +557,7 @@ SetLogPixels() {
     logPixelsSet=$1
 }
 
-# The displays :120 to :129 are this suite's own.
-StartXvfbInRange 1024x768 120 129 || Fail "could not start Xvfb on any display from :120 to :129"
+StartXvfb 1024x768
 PreparePrefix
 case $scenario in
 backend) ScenarioBackend ;;
