@@ -34,9 +34,7 @@ const char usageText[] =
     "  128 + n  ended by signal n: 128 + the signal's number (129 SIGHUP,\n"
     "           130 SIGINT, 131 SIGQUIT, 143 SIGTERM, and so on)\n";
 
-bool IsOption(const char* argument) {
-    return argument[0] == '-' && argument[1] != '\0';
-}
+bool IsOption(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
 
 }  // namespace
 

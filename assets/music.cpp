@@ -28,6 +28,4 @@ void StartMusic() {
     PlatformSoundPlay(0, music);
 }
 
-void StopSound() {
-    PlatformSoundClose();
-}
+void StopSound() { PlatformSoundClose(); }

@@ -4,7 +4,8 @@
 //
 // Exactly one backend is linked into each executable:
 //
-//   facility              | sdl/ (Linux program)          | headless/ (tests)              | win32/ (Windows program)
+//   facility              | sdl/ (Linux program)          | headless/ (tests)              | win32/ (Windows
+//   program)
 //   ----------------------+-------------------------------+--------------------------------+------------------------
 //   window class, window  | SDL2 window                   | records the calls, no window   | USER32
 //   messages and input    | SDL events -> window messages | scripted queue                 | USER32
@@ -14,7 +15,8 @@
 //   time                  | SDL ticks, SDL_Delay          | controllable clock             | KERNEL32
 //   outline glyphs        | FreeType + fontconfig + GLU   | same as sdl                    | WGL
 //   picture decoding      | libjpeg-turbo                 | same as sdl, bitmap can fail   | OLE
-//   sound                 | own layer on SDL audio        | same as sdl, version settable  | own layer on waveOut
+//   sound                 | own layer on SDL audio        | same as sdl, version settable  | own layer on
+//   waveOut
 //
 // Every step that the program checks for failure returns something that can
 // fail: a null handle, 0, or false. Each headless failure switch maps onto one
@@ -38,11 +40,11 @@ typedef struct PlatformSample* SampleHandle;
 // Windows backend passes them straight through.
 
 enum PlatformMessageCode : unsigned {
-    MessageSize = 0x0005,        // lParam: low word width, high word height (client size)
-    MessageActivate = 0x0006,    // wParam: high word nonzero when minimised
+    MessageSize = 0x0005,      // lParam: low word width, high word height (client size)
+    MessageActivate = 0x0006,  // wParam: high word nonzero when minimised
     MessageClose = 0x0010,
-    MessageQuit = 0x0012,        // wParam: the exit code given to PlatformPostQuitMessage
-    MessageKeyDown = 0x0100,     // wParam: virtual-key code
+    MessageQuit = 0x0012,     // wParam: the exit code given to PlatformPostQuitMessage
+    MessageKeyDown = 0x0100,  // wParam: virtual-key code
     MessageKeyUp = 0x0101,
     MessageChar = 0x0102,        // made by PlatformTranslateMessage
     MessageSysKeyDown = 0x0104,  // Alt combinations and F10
@@ -70,7 +72,7 @@ enum PlatformKeyCode : unsigned {
     KeyRight = 39,
     KeyDown = 40,
     KeyF = 70,
-    KeyF1 = 112,   // F1..F12 are 112..123
+    KeyF1 = 112,  // F1..F12 are 112..123
     KeyF10 = 121,
 };
 
@@ -81,8 +83,7 @@ struct WindowMessage {
     intptr_t lParam;
 };
 
-typedef intptr_t (*WindowProc)(WindowHandle window, unsigned message, uintptr_t wParam,
-                               intptr_t lParam);
+typedef intptr_t (*WindowProc)(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 // ---------------------------------------------------------------------------
 // Window class and window
@@ -105,8 +106,8 @@ int PlatformScreenWidth();
 int PlatformScreenHeight();
 
 // Creates the window hidden. width and height are the outer size. Null on failure.
-WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
-                                  int x, int y, int width, int height, InstanceHandle instance);
+WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
+                                  int width, int height, InstanceHandle instance);
 bool PlatformDestroyWindow(WindowHandle window);
 // Shows the window; delivers the size (and activation) message from inside the call.
 void PlatformShowWindow(WindowHandle window);
@@ -121,8 +122,7 @@ void PlatformSetWindowTitle(WindowHandle window, const char* title);
 bool PlatformPeekMessage(WindowMessage* message);
 void PlatformTranslateMessage(const WindowMessage* message);
 intptr_t PlatformDispatchMessage(const WindowMessage* message);
-intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam,
-                               intptr_t lParam);
+intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam);
 void PlatformPostQuitMessage(int exitCode);
 
 // ---------------------------------------------------------------------------
@@ -169,8 +169,13 @@ void PlatformSwapBuffers(DcHandle dc);
 // ---------------------------------------------------------------------------
 // Notices
 
-enum NoticeIcon { NoticeIconNone, NoticeIconQuestion, NoticeIconWarning, NoticeIconError,
-                  NoticeIconInformation };
+enum NoticeIcon {
+    NoticeIconNone,
+    NoticeIconQuestion,
+    NoticeIconWarning,
+    NoticeIconError,
+    NoticeIconInformation
+};
 enum NoticeButtons { NoticeButtonsOk, NoticeButtonsYesNo };
 enum NoticeAnswer { NoticeFailed = 0, NoticeOk = 1, NoticeCancel = 2, NoticeYes = 6, NoticeNo = 7 };
 
@@ -197,9 +202,9 @@ char PlatformPathSeparator();
 // Outline glyphs
 
 struct GlyphMetricsFloat {
-    float blackBoxX, blackBoxY;   // size of the glyph's ink box, em units
-    float originX, originY;       // upper-left corner of the ink box relative to the origin
-    float cellIncX, cellIncY;     // advance to the next glyph's origin
+    float blackBoxX, blackBoxY;  // size of the glyph's ink box, em units
+    float originX, originY;      // upper-left corner of the ink box relative to the origin
+    float cellIncX, cellIncY;    // advance to the next glyph's origin
 };
 
 enum GlyphFormat { GlyphFormatLines = 0, GlyphFormatPolygons = 1 };
@@ -213,9 +218,8 @@ void PlatformDeleteFont(FontHandle font);
 // Builds one display list per code, first..first+count-1, into listBase + (code - first).
 // Each list draws the glyph extruded by extrusion towards -z and then moves the
 // origin on by its advance. metrics (may be null) receives count records.
-bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase,
-                             float deviation, float extrusion, GlyphFormat format,
-                             GlyphMetricsFloat* metrics);
+bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase, float deviation,
+                             float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics);
 
 // ---------------------------------------------------------------------------
 // Picture decoding
@@ -243,8 +247,7 @@ float PlatformSoundVersion();
 bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags);
 enum SoundMode : unsigned { SoundModeLoopOff = 1, SoundModeLoopNormal = 2 };
 // Loads a whole sound file as a sample; slot -1 picks a free one. Null on failure.
-SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset,
-                                     int length);
+SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length);
 // Plays the sample on the channel; a null sample plays nothing. The channel
 // number, or -1.
 int PlatformSoundPlay(int channel, SampleHandle sample);

@@ -29,14 +29,11 @@ void PlaceSceneCamera() {
 }
 
 void SetFixedRenderingState() {
-    static const GLfloat modelAmbient[4] = {sceneModelAmbient, sceneModelAmbient,
-                                            sceneModelAmbient, 1.0f};
-    static const GLfloat lightAmbient[4] = {sceneLightAmbient, sceneLightAmbient,
-                                            sceneLightAmbient, 1.0f};
-    static const GLfloat lightDiffuse[4] = {sceneLightDiffuse, sceneLightDiffuse,
-                                            sceneLightDiffuse, 1.0f};
-    static const GLfloat lightSpecular[4] = {sceneLightSpecular, sceneLightSpecular,
-                                             sceneLightSpecular, 1.0f};
+    static const GLfloat modelAmbient[4] = {sceneModelAmbient, sceneModelAmbient, sceneModelAmbient, 1.0f};
+    static const GLfloat lightAmbient[4] = {sceneLightAmbient, sceneLightAmbient, sceneLightAmbient, 1.0f};
+    static const GLfloat lightDiffuse[4] = {sceneLightDiffuse, sceneLightDiffuse, sceneLightDiffuse, 1.0f};
+    static const GLfloat lightSpecular[4] = {sceneLightSpecular, sceneLightSpecular, sceneLightSpecular,
+                                             1.0f};
 
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);

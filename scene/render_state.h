@@ -7,7 +7,7 @@
 // The camera stands on the z axis looking at the origin, y up; the picture
 // panel lies in the plane z = 0.
 constexpr double sceneEyeDistance = 14.0;
-constexpr double sceneFieldOfViewDegrees = 45.0;   // vertical
+constexpr double sceneFieldOfViewDegrees = 45.0;  // vertical
 
 // The one light, positional and fixed in eye space, and the levels it lights
 // with (grey: the same in red, green and blue).

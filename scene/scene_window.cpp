@@ -163,6 +163,4 @@ void CloseSceneWindow() {
     if (soundStarted) StopSound();
 }
 
-void ResizeView(int width, int height) {
-    SetSceneProjection(width, height);
-}
+void ResizeView(int width, int height) { SetSceneProjection(width, height); }

@@ -37,8 +37,8 @@ float WrapVersePhase(float phase) {
 void ComputeVerseLayout(float phaseA, float phaseB, VerseLayout* layout) {
     layout->red = static_cast<float>(std::cos(static_cast<double>(phaseA)));
     layout->green = static_cast<float>(std::sin(static_cast<double>(phaseB)));
-    layout->blue = static_cast<float>(
-        1.0 - 0.5 * std::cos(static_cast<double>(phaseA) + static_cast<double>(phaseB)));
+    layout->blue =
+        static_cast<float>(1.0 - 0.5 * std::cos(static_cast<double>(phaseA) + static_cast<double>(phaseB)));
     float a = phaseA;
     float b = phaseB;
     for (int k = 1; k <= 9; ++k) {
@@ -72,8 +72,7 @@ unsigned BuildOutlineGlyphs(const char* faceName) {
     // the platform's fonts always carry the Cyrillic code page in 128-255.
     verseFont = PlatformCreateFont(faceName);
     previousFont = PlatformSelectFont(sceneDc, verseFont);
-    PlatformUseFontOutlines(sceneDc, 0, 256, first, 0.0f, 0.2f, GlyphFormatPolygons,
-                            glyphMetrics);
+    PlatformUseFontOutlines(sceneDc, 0, 256, first, 0.0f, 0.2f, GlyphFormatPolygons, glyphMetrics);
     return first;
 }
 

@@ -7,7 +7,7 @@
 
 extern FontHandle previousFont;
 extern GlyphMetricsFloat glyphMetrics[256];
-extern const char* const verseLines[8];   // Windows-1251 bytes
+extern const char* const verseLines[8];  // Windows-1251 bytes
 extern const char signatureLine[];
 
 void BuildVerseFont();

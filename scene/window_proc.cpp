@@ -4,26 +4,26 @@
 
 intptr_t SceneWindowProc(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case MessageActivate:
-        windowActive = ((wParam >> 16) & 0xFFFF) == 0 ? 1 : 0;
-        return 0;
-    case MessageSysCommand:
-        if (wParam == SysCommandScreenSave || wParam == SysCommandMonitorPower) return 0;
-        break;
-    case MessageClose:
-        PlatformPostQuitMessage(0);
-        return 0;
-    case MessageKeyDown:
-        if (wParam < 256) keyDown[wParam] = 1;  // no key of the keyboard has a higher code
-        return 0;
-    case MessageKeyUp:
-        if (wParam < 256) keyDown[wParam] = 0;
-        return 0;
-    case MessageSize:
-        ResizeView(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
-        return 0;
-    default:
-        break;
+        case MessageActivate:
+            windowActive = ((wParam >> 16) & 0xFFFF) == 0 ? 1 : 0;
+            return 0;
+        case MessageSysCommand:
+            if (wParam == SysCommandScreenSave || wParam == SysCommandMonitorPower) return 0;
+            break;
+        case MessageClose:
+            PlatformPostQuitMessage(0);
+            return 0;
+        case MessageKeyDown:
+            if (wParam < 256) keyDown[wParam] = 1;  // no key of the keyboard has a higher code
+            return 0;
+        case MessageKeyUp:
+            if (wParam < 256) keyDown[wParam] = 0;
+            return 0;
+        case MessageSize:
+            ResizeView(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+            return 0;
+        default:
+            break;
     }
     return PlatformDefWindowProc(window, message, wParam, lParam);
 }

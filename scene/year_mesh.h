@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-extern const int yearFaceCount;     // rows of yearFaces
+extern const int yearFaceCount;  // rows of yearFaces
 extern const int yearVertexCount;
-extern const int yearNormalCount;   // == 3 * yearFaceCount
-extern const int32_t yearFaces[][6];   // vertex0, vertex1, vertex2, normal0, normal1, normal2
+extern const int yearNormalCount;     // == 3 * yearFaceCount
+extern const int32_t yearFaces[][6];  // vertex0, vertex1, vertex2, normal0, normal1, normal2
 extern const float yearVertices[][3];
 extern const float yearNormals[][3];

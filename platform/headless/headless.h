@@ -19,8 +19,8 @@ enum HeadlessStep {
     HeadlessChoosePixelFormat,
     HeadlessSetPixelFormat,
     HeadlessCreateContext,
-    HeadlessMakeCurrent,       // making a context current
-    HeadlessReleaseCurrent,    // making no context current
+    HeadlessMakeCurrent,     // making a context current
+    HeadlessReleaseCurrent,  // making no context current
     HeadlessDeleteContext,
     HeadlessReleaseDc,
     HeadlessDestroyWindow,
@@ -56,8 +56,7 @@ void HeadlessFailStep(HeadlessStep step, int onCall = 0);
 
 // Queues a message for the newest window, to be taken before the idle pass
 // with the given number (0 is the first idle pass of the run).
-void HeadlessScriptMessage(int beforeIdlePass, unsigned message, uintptr_t wParam = 0,
-                           intptr_t lParam = 0);
+void HeadlessScriptMessage(int beforeIdlePass, unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0);
 // Key press helpers: a key-down, or a key-down followed by its key-up.
 void HeadlessScriptKeyDown(int beforeIdlePass, unsigned key);
 void HeadlessScriptKeyUp(int beforeIdlePass, unsigned key);

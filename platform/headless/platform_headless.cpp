@@ -96,9 +96,7 @@ HeadlessState& State() {
     return state;
 }
 
-void Log(const std::string& entry) {
-    State().log.push_back(entry);
-}
+void Log(const std::string& entry) { State().log.push_back(entry); }
 
 bool Fails(HeadlessStep step) {
     FailSwitch& fail = State().fails[step];
@@ -133,8 +131,7 @@ void DeliverScriptFor(int idlePass) {
     HeadlessState& s = State();
     auto range = s.script.equal_range(idlePass);
     for (auto it = range.first; it != range.second; ++it) {
-        s.queue.push_back({s.newestWindow, it->second.message, it->second.wParam,
-                           it->second.lParam});
+        s.queue.push_back({s.newestWindow, it->second.message, it->second.wParam, it->second.lParam});
     }
     s.script.erase(range.first, range.second);
 }
@@ -278,8 +275,8 @@ void PlatformAdjustWindowRect(WindowRect* rect, WindowStyle style) {
 int PlatformScreenWidth() { return State().screenWidth; }
 int PlatformScreenHeight() { return State().screenHeight; }
 
-WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
-                                  int x, int y, int width, int height, InstanceHandle) {
+WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
+                                  int width, int height, InstanceHandle) {
     char entry[160];
     std::snprintf(entry, sizeof entry, "CreateWindow %s %d,%d %dx%d",
                   style == WindowStyleFullscreen ? "fullscreen" : "windowed", x, y, width, height);
@@ -338,8 +335,7 @@ bool PlatformPeekMessage(WindowMessage* message) {
             s.idleHook(s.idlePasses);
         }
         DeliverScriptFor(s.idlePasses);
-        if (s.queue.empty() && s.idlePassLimit > 0 && s.idlePasses >= s.idlePassLimit &&
-            s.newestWindow) {
+        if (s.queue.empty() && s.idlePassLimit > 0 && s.idlePasses >= s.idlePassLimit && s.newestWindow) {
             s.queue.push_back({s.newestWindow, MessageClose, 0, 0});
         }
     }
@@ -365,8 +361,7 @@ intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t 
                   static_cast<unsigned long>(wParam));
     Log(entry);
     // Default processing of the close command (the close box, Alt+F4).
-    if (message == MessageSysCommand && wParam == SysCommandClose)
-        SendToWindow(window, MessageClose, 0, 0);
+    if (message == MessageSysCommand && wParam == SysCommandClose) SendToWindow(window, MessageClose, 0, 0);
     return 0;
 }
 
@@ -434,8 +429,7 @@ bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) 
 
 GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     Log("CreateGlContext");
-    if (Fails(HeadlessCreateContext) || !Owns(State().dcs, dc) || dc->pixelFormat == 0)
-        return nullptr;
+    if (Fails(HeadlessCreateContext) || !Owns(State().dcs, dc) || dc->pixelFormat == 0) return nullptr;
     OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!mesa) return nullptr;
     auto context = std::make_unique<PlatformGlContext>();
@@ -457,8 +451,8 @@ bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
     }
     Log("MakeCurrent");
     if (Fails(HeadlessMakeCurrent) || !Owns(State().contexts, context)) return false;
-    if (!OSMesaMakeCurrent(context->context, context->buffer.data(), GL_UNSIGNED_BYTE,
-                           context->width, context->height))
+    if (!OSMesaMakeCurrent(context->context, context->buffer.data(), GL_UNSIGNED_BYTE, context->width,
+                           context->height))
         return false;
     State().current = context;
     return true;
@@ -509,8 +503,7 @@ uint32_t PlatformTickCount() { return State().tick; }
 
 void PlatformSleep(uint32_t milliseconds) {
     Log("Sleep");
-    State().tick += State().sleepAdvance >= 0 ? static_cast<uint32_t>(State().sleepAdvance)
-                                              : milliseconds;
+    State().tick += State().sleepAdvance >= 0 ? static_cast<uint32_t>(State().sleepAdvance) : milliseconds;
 }
 
 void PlatformExitProcess(int status) {
@@ -531,13 +524,11 @@ FontHandle PlatformSelectFont(DcHandle dc, FontHandle font) {
     return previous;
 }
 
-bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase,
-                             float deviation, float extrusion, GlyphFormat format,
-                             GlyphMetricsFloat* metrics) {
+bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase, float deviation,
+                             float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
     Log("UseFontOutlines");
     if (!dc || !dc->font) return false;
-    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format,
-                                 metrics);
+    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format, metrics);
 }
 
 BitmapHandle PlatformCreateBitmap(int width, int height, unsigned char** pixels) {

@@ -22,9 +22,7 @@ const cInt coordinateBound = cInt(1) << 29;
 const size_t maxContours = 64;
 const size_t maxChains = 1024;
 
-int Sign(cInt v) {
-    return (v > 0) - (v < 0);
-}
+int Sign(cInt v) { return (v > 0) - (v < 0); }
 
 // Twice the signed area of a, b, c: positive when they turn left.
 cInt Cross(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
@@ -55,8 +53,8 @@ void DropCollinear(ClipperLib::Path* path) {
 // True when point p lies within the box spanned by a and b (p is known to be
 // on their line).
 bool WithinBox(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
-    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) &&
-           std::min(a.Y, b.Y) <= p.Y && p.Y <= std::max(a.Y, b.Y);
+    return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+           p.Y <= std::max(a.Y, b.Y);
 }
 
 // True when segments p1-p2 and q1-q2 share any point.
@@ -81,7 +79,7 @@ bool Overlap(const Box& a, const Box& b) {
 // another, so two runs compare in one merge-like pass.
 struct Chain {
     unsigned contour, first, count;
-    bool backwards;   // x decreases along the contour
+    bool backwards;  // x decreases along the contour
     Box box;
 };
 
@@ -193,14 +191,11 @@ bool Inside(const IntPoint& p, const ClipperLib::Path& path) {
     return winding != 0;
 }
 
-bool Filled(long winding, bool evenOdd) {
-    return evenOdd ? (winding & 1) != 0 : winding != 0;
-}
+bool Filled(long winding, bool evenOdd) { return evenOdd ? (winding & 1) != 0 : winding != 0; }
 
 }  // namespace
 
-bool ResolveApartContours(const ClipperLib::Paths& paths, bool evenOdd,
-                          ClipperLib::Paths* resolved) {
+bool ResolveApartContours(const ClipperLib::Paths& paths, bool evenOdd, ClipperLib::Paths* resolved) {
     if (paths.size() > maxContours) return false;
     resolved->clear();
     for (const ClipperLib::Path& path : paths) {
@@ -208,14 +203,13 @@ bool ResolveApartContours(const ClipperLib::Paths& paths, bool evenOdd,
         size_t n = path.size();
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& p = path[i];
-            if (std::llabs(p.X) >= coordinateBound || std::llabs(p.Y) >= coordinateBound)
-                return false;
+            if (std::llabs(p.X) >= coordinateBound || std::llabs(p.Y) >= coordinateBound) return false;
             straight = straight || Cross(path[(i + n - 1) % n], p, path[(i + 1) % n]) == 0;
         }
         resolved->push_back(path);
         if (straight) {
             DropCollinear(&resolved->back());
-            if (resolved->back().size() < 3) resolved->pop_back();   // no area, no ink
+            if (resolved->back().size() < 3) resolved->pop_back();  // no area, no ink
         }
     }
     ClipperLib::Paths& contours = *resolved;
@@ -237,8 +231,8 @@ bool ResolveApartContours(const ClipperLib::Paths& paths, bool evenOdd,
         long inside = turn[c];
         const IntPoint& probe = contours[c][0];
         for (size_t d = 0; d < count; ++d) {
-            if (d == c || probe.X < boxes[d].minX || probe.X > boxes[d].maxX ||
-                probe.Y < boxes[d].minY || probe.Y > boxes[d].maxY)
+            if (d == c || probe.X < boxes[d].minX || probe.X > boxes[d].maxX || probe.Y < boxes[d].minY ||
+                probe.Y > boxes[d].maxY)
                 continue;
             if (Inside(probe, contours[d])) inside += turn[d];
         }

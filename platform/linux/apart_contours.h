@@ -14,5 +14,4 @@
 // shared corner, a contour has no area, there are too many contours or runs
 // of edges for the tests to stay cheap, or a coordinate is too large for exact
 // 64-bit tests: then the union has to do it.
-bool ResolveApartContours(const ClipperLib::Paths& paths, bool evenOdd,
-                          ClipperLib::Paths* resolved);
+bool ResolveApartContours(const ClipperLib::Paths& paths, bool evenOdd, ClipperLib::Paths* resolved);

@@ -39,12 +39,10 @@ typedef std::vector<Point> Contour;
 struct FlattenState {
     std::vector<Contour> contours;
     Point last;
-    double tolerance;   // font units
+    double tolerance;  // font units
 };
 
-Point ToPoint(const FT_Vector* v) {
-    return Point{static_cast<double>(v->x), static_cast<double>(v->y)};
-}
+Point ToPoint(const FT_Vector* v) { return Point{static_cast<double>(v->x), static_cast<double>(v->y)}; }
 
 int CurvePieces(double flatness, double tolerance) {
     // flatness bounds the distance of the whole curve from its chord; n equal
@@ -84,8 +82,7 @@ int ConicToPoint(const FT_Vector* control, const FT_Vector* to, void* user) {
     return 0;
 }
 
-int CubicToPoint(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to,
-                 void* user) {
+int CubicToPoint(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user) {
     FlattenState* state = static_cast<FlattenState*>(user);
     Point p0 = state->last, p1 = ToPoint(control1), p2 = ToPoint(control2), p3 = ToPoint(to);
     double d1 = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
@@ -94,9 +91,8 @@ int CubicToPoint(const FT_Vector* control1, const FT_Vector* control2, const FT_
     for (int i = 1; i < pieces; ++i) {
         double t = static_cast<double>(i) / pieces, s = 1 - t;
         double b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
-        state->contours.back().push_back(
-            Point{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
-                  b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y});
+        state->contours.back().push_back(Point{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
+                                               b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y});
     }
     state->last = p3;
     state->contours.back().push_back(p3);
@@ -106,9 +102,7 @@ int CubicToPoint(const FT_Vector* control1, const FT_Vector* control2, const FT_
 typedef ClipperLib::IntPoint IntPoint;
 typedef std::pair<ClipperLib::cInt, ClipperLib::cInt> PointKey;
 
-PointKey KeyOf(const IntPoint& p) {
-    return PointKey(p.X, p.Y);
-}
+PointKey KeyOf(const IntPoint& p) { return PointKey(p.X, p.Y); }
 
 // The font's contours on Clipper's integer grid, without repeated points.
 ClipperLib::Paths ToClipperPaths(const std::vector<Contour>& contours, double unitsPerEm) {
@@ -159,8 +153,8 @@ bool OnFontEdge(const IntPoint& from, const IntPoint& along, const IntPoint& fon
     return std::fabs(ax * by - ay * bx) / length <= 1.0;
 }
 
-bool IsCrossingCorner(const std::vector<FontCorner>& corners, const IntPoint& prev,
-                      const IntPoint& at, const IntPoint& next) {
+bool IsCrossingCorner(const std::vector<FontCorner>& corners, const IntPoint& prev, const IntPoint& at,
+                      const IntPoint& next) {
     FontCorner key{KeyOf(at), at, at};
     auto range = std::equal_range(corners.begin(), corners.end(), key);
     for (auto c = range.first; c != range.second; ++c) {
@@ -231,11 +225,10 @@ void SplitEdgesAtTouchingPoints(ClipperLib::Paths* paths) {
 // hole for a hole's tip, out of the way for a corner another one nests in.
 // Returns, per path and point, whether it moved.
 std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths* paths) {
-    const double step = 8;   // grid steps: far beyond rounding, ~1e-4 em
+    const double step = 8;  // grid steps: far beyond rounding, ~1e-4 em
     std::vector<std::pair<PointKey, std::pair<size_t, size_t>>> points;
     for (size_t p = 0; p < paths->size(); ++p)
-        for (size_t i = 0; i < (*paths)[p].size(); ++i)
-            points.push_back({KeyOf((*paths)[p][i]), {p, i}});
+        for (size_t i = 0; i < (*paths)[p].size(); ++i) points.push_back({KeyOf((*paths)[p][i]), {p, i}});
     std::sort(points.begin(), points.end());
     std::vector<std::vector<unsigned char>> moved(paths->size());
     bool anyShared = false;
@@ -243,7 +236,7 @@ std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths
         anyShared = points[k - 1].first == points[k].first;
     for (size_t p = 0; p < paths->size(); ++p) moved[p].assign((*paths)[p].size(), 0);
     if (!anyShared) return moved;
-    const ClipperLib::Paths original = *paths;   // neighbours as they were
+    const ClipperLib::Paths original = *paths;  // neighbours as they were
     // Directions from the shared point along a copy's edges, back and ahead.
     auto edgesOf = [&](size_t p, size_t i, double* back, double* ahead) {
         const ClipperLib::Path& path = original[p];
@@ -274,9 +267,12 @@ std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths
                 edgesOf(points[o].second.first, points[o].second.second, edges[0], edges[1]);
                 for (const double* d : edges) {
                     double turn = TurnBetween(ahead[0], ahead[1], d[0], d[1]);
-                    if (turn < filledTurn) otherInFilled = true;
-                    else if (turn > filledTurn && turn < 2 * M_PI) otherInEmpty = true;
-                    else otherInFilled = otherInEmpty = true;   // along one of its edges
+                    if (turn < filledTurn)
+                        otherInFilled = true;
+                    else if (turn > filledTurn && turn < 2 * M_PI)
+                        otherInEmpty = true;
+                    else
+                        otherInFilled = otherInEmpty = true;  // along one of its edges
                 }
             }
             // Into the filled side unless another copy's edges lie there and
@@ -286,11 +282,12 @@ std::vector<std::vector<unsigned char>> SeparateTouchingPoints(ClipperLib::Paths
             double base = std::atan2(ahead[1], ahead[0]) + half;
             // Never farther than a third of the copy's shorter edge: a tiny
             // contour would otherwise turn over or leave the outline it was in.
-            double reach = std::min(step, std::min(std::hypot(back[0], back[1]),
-                                                   std::hypot(ahead[0], ahead[1])) / 3);
+            double reach =
+                std::min(step, std::min(std::hypot(back[0], back[1]), std::hypot(ahead[0], ahead[1])) / 3);
             const IntPoint& at = original[p][i];
-            (*paths)[p][i] = IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(reach * std::cos(base))),
-                                      at.Y + static_cast<ClipperLib::cInt>(std::llround(reach * std::sin(base))));
+            (*paths)[p][i] =
+                IntPoint(at.X + static_cast<ClipperLib::cInt>(std::llround(reach * std::cos(base))),
+                         at.Y + static_cast<ClipperLib::cInt>(std::llround(reach * std::sin(base))));
             moved[p][i] = 1;
         }
     }
@@ -334,15 +331,12 @@ void GLAPIENTRY CapCombine(GLdouble coords[3], void* sources[4], GLfloat[4], voi
     *outData = reinterpret_cast<void*>(static_cast<uintptr_t>(points.size() / 2));
 }
 
-void GLAPIENTRY CapError(GLenum, void* polygonData) {
-    static_cast<CapState*>(polygonData)->failed = true;
-}
+void GLAPIENTRY CapError(GLenum, void* polygonData) { static_cast<CapState*>(polygonData)->failed = true; }
 
 // Twice the signed area of triangle a, b, c; exact for the grid's floats.
 double TwiceArea(const std::vector<float>& points, unsigned a, unsigned b, unsigned c) {
     double ax = points[2 * a], ay = points[2 * a + 1];
-    return (points[2 * b] - ax) * (points[2 * c + 1] - ay) -
-           (points[2 * b + 1] - ay) * (points[2 * c] - ax);
+    return (points[2 * b] - ax) * (points[2 * c + 1] - ay) - (points[2 * b + 1] - ay) * (points[2 * c] - ax);
 }
 
 bool SamePoint(const std::vector<float>& points, unsigned a, unsigned b) {
@@ -388,8 +382,7 @@ void DropSlivers(const std::vector<float>& points, std::vector<unsigned>* triang
         size_t t = slivers.back();
         slivers.pop_back();
         unsigned v[3] = {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]};
-        if (SamePoint(points, v[0], v[1]) || SamePoint(points, v[1], v[2]) ||
-            SamePoint(points, v[2], v[0])) {
+        if (SamePoint(points, v[0], v[1]) || SamePoint(points, v[1], v[2]) || SamePoint(points, v[2], v[0])) {
             alive[t] = false;
             continue;
         }
@@ -507,8 +500,8 @@ GLUtesselator* NewCapTessellator() {
     return tess;
 }
 
-void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm,
-                       double tolerance, GlyphShape* shape) {
+void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm, double tolerance,
+                       GlyphShape* shape) {
     shape->contours.clear();
     shape->crossings.clear();
     shape->capPoints.clear();
@@ -550,8 +543,8 @@ void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double un
             out.push_back(static_cast<float>(path[i].X / clipperUnitsPerEm));
             out.push_back(static_cast<float>(path[i].Y / clipperUnitsPerEm));
             shape->crossings.back()[i] =
-                !apart && (moved[p][i] || IsCrossingCorner(corners, path[(i + n - 1) % n], path[i],
-                                                           path[(i + 1) % n]));
+                !apart &&
+                (moved[p][i] || IsCrossingCorner(corners, path[(i + n - 1) % n], path[i], path[(i + 1) % n]));
         }
     }
     if (!shape->contours.empty()) CapGlyphShape(tess, shape);
@@ -628,8 +621,8 @@ void BuildGlyphSolid(const GlyphShape& shape, float frontZ, float backZ, GlyphSo
             }
             for (size_t i = 0; i < n; ++i) {
                 size_t j = (i + 1) % n;
-                triangles.insert(triangles.end(), {outRows[i], outRows[i] + 1, inRows[j] + 1,
-                                                   outRows[i], inRows[j] + 1, inRows[j]});
+                triangles.insert(triangles.end(), {outRows[i], outRows[i] + 1, inRows[j] + 1, outRows[i],
+                                                   inRows[j] + 1, inRows[j]});
             }
         }
     }
@@ -653,8 +646,7 @@ void BuildGlyphSolid(const GlyphShape& shape, float frontZ, float backZ, GlyphSo
 namespace {
 
 // Appends the rows of triangles first..last of the solid, three per triangle.
-void AppendTriangleRows(const GlyphSolid& solid, size_t first, size_t last,
-                        std::vector<float>* vertices) {
+void AppendTriangleRows(const GlyphSolid& solid, size_t first, size_t last, std::vector<float>* vertices) {
     for (size_t k = 3 * first; k < 3 * last; ++k) {
         const float* row = &solid.rows[6 * solid.triangles[k]];
         vertices->insert(vertices->end(), row, row + 6);

@@ -37,8 +37,8 @@ GLUtesselator* NewCapTessellator();
 // flattened outline from its curves, font units. The fill rule follows the
 // outline's flags (non-zero winding unless it asks for even-odd), as FreeType
 // rasterises it. An outline without area gives an empty shape.
-void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm,
-                       double tolerance, GlyphShape* shape);
+void ResolveGlyphShape(GLUtesselator* tess, const FT_Outline& outline, double unitsPerEm, double tolerance,
+                       GlyphShape* shape);
 
 // Fills capPoints and capTriangles for the contours (and crossings) of a
 // shape, as ResolveGlyphShape does: the contours in order, then any point the
@@ -59,7 +59,7 @@ struct GlyphSolid {
     std::vector<float> rows;
     std::vector<unsigned> triangles;
     size_t wallTriangleCount = 0;
-    size_t capTriangleCount = 0;   // of each cap
+    size_t capTriangleCount = 0;  // of each cap
 };
 void BuildGlyphSolid(const GlyphShape& shape, float frontZ, float backZ, GlyphSolid* solid);
 
@@ -76,7 +76,7 @@ void ExtrudeGlyphShape(const GlyphShape& shape, float extrusion, std::vector<flo
 struct GlyphDrawing {
     std::vector<float> vertices;
     size_t capVertexCount = 0;
-    std::vector<std::pair<size_t, size_t>> strips;   // first vertex, count
-    GlyphSolid solid;   // what they were taken from; kept to reuse its storage
+    std::vector<std::pair<size_t, size_t>> strips;  // first vertex, count
+    GlyphSolid solid;                               // what they were taken from; kept to reuse its storage
 };
 void PrepareGlyphDrawing(const GlyphShape& shape, float extrusion, GlyphDrawing* drawing);

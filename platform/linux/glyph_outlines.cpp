@@ -99,9 +99,7 @@ bool CurrentFontFile(const PlatformFont& font, FontFile* file) {
     return !error;
 }
 
-bool IsControlCode(unsigned char code) {
-    return code < 32 || code == 127 || code == 0x98;
-}
+bool IsControlCode(unsigned char code) { return code < 32 || code == 127 || code == 0x98; }
 
 void ResolveGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, float deviation,
                   GlyphRecord* record) {
@@ -113,8 +111,7 @@ void ResolveGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, floa
     // (often a wide blank) is no character: such codes draw nothing and do not move.
     FT_UInt glyphIndex = codePoint == 0 ? 0 : FT_Get_Char_Index(face, codePoint);
     if (glyphIndex == 0) return;
-    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-        return;
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return;
     const double unitsPerEm = face->units_per_EM;
     record->advance = static_cast<float>(face->glyph->metrics.horiAdvance / unitsPerEm);
     record->metrics.cellIncX = record->advance;
@@ -146,8 +143,8 @@ void ResolveGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, floa
 }
 
 // The record of a code from the kept geometry, resolving it on first use.
-const GlyphRecord& KeptGlyph(GLUtesselator* tess, FontHandle font, unsigned char code,
-                             float deviation, bool keep, GlyphRecord* scratch) {
+const GlyphRecord& KeptGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, float deviation,
+                             bool keep, GlyphRecord* scratch) {
     if (!keep) {
         ResolveGlyph(tess, font, code, deviation, scratch);
         return *scratch;
@@ -209,8 +206,7 @@ bool OpenFace(FcPattern* pattern, PlatformFont* font) {
     FcBool outline = FcFalse;
     if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return false;
     FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
-    if (FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline)
-        return false;
+    if (FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) return false;
     return OpenFaceFile(reinterpret_cast<const char*>(file), index, font);
 }
 
@@ -230,24 +226,17 @@ unsigned WindowsCyrillicToUnicode(unsigned char code) {
     return code < 128 ? code : cyrillicUpperHalf[code - 128];
 }
 
-const char* FontFamilyName(FontHandle font) {
-    return font ? font->familyName.c_str() : "";
-}
+const char* FontFamilyName(FontHandle font) { return font ? font->familyName.c_str() : ""; }
 
-const char* FontFilePath(FontHandle font) {
-    return font ? font->path.c_str() : "";
-}
+const char* FontFilePath(FontHandle font) { return font ? font->path.c_str() : ""; }
 
-long FontFaceIndex(FontHandle font) {
-    return font ? font->faceIndex : 0;
-}
+long FontFaceIndex(FontHandle font) { return font ? font->faceIndex : 0; }
 
 FontHandle PlatformCreateFont(const char* faceName) {
     if (!FcInit()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(faceName ? faceName : ""));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName ? faceName : ""));
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -288,16 +277,11 @@ void PlatformDeleteFont(FontHandle font) {
     delete font;
 }
 
-unsigned long ResolvedGlyphCount() {
-    return resolvedGlyphCount;
-}
+unsigned long ResolvedGlyphCount() { return resolvedGlyphCount; }
 
-void ForgetKeptGlyphs() {
-    KeptGlyphs() = GlyphCache();
-}
+void ForgetKeptGlyphs() { KeptGlyphs() = GlyphCache(); }
 
-bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion,
-                    GlyphMesh* mesh) {
+bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion, GlyphMesh* mesh) {
     if (!font || !mesh) return false;
     GLUtesselator* tess = NewCapTessellator();
     if (!tess) return false;
@@ -312,8 +296,7 @@ bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float 
 }
 
 bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsigned listBase,
-                           float deviation, float extrusion, GlyphFormat format,
-                           GlyphMetricsFloat* metrics) {
+                           float deviation, float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
     if (!font) return false;
     GLUtesselator* tess = NewCapTessellator();
     if (!tess) return false;
@@ -329,8 +312,7 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
         unsigned code = first + i;
         const GlyphRecord* record = &scratch;
         if (code <= 255) {
-            record = &KeptGlyph(tess, font, static_cast<unsigned char>(code), deviation, keep,
-                                &scratch);
+            record = &KeptGlyph(tess, font, static_cast<unsigned char>(code), deviation, keep, &scratch);
         } else {
             scratch = GlyphRecord();
         }

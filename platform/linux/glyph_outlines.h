@@ -50,8 +50,7 @@ void ForgetKeptGlyphs();
 // units; 0 means one design unit of the face. False only for a null font or a
 // null mesh; a code without ink gives an empty mesh that still advances, a
 // code without a glyph (or mapped to U+0000) an empty one that advances 0.
-bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion,
-                    GlyphMesh* mesh);
+bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion, GlyphMesh* mesh);
 
 // Records list listBase + (c - first) for every code c in first..first+count-1:
 // the glyph (filled and extruded, or its outline as line loops) followed by a
@@ -60,5 +59,4 @@ bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float 
 // kept for the face's file (same path, size and modification time) and the
 // deviation, so building the same face again in another context only records.
 bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsigned listBase,
-                           float deviation, float extrusion, GlyphFormat format,
-                           GlyphMetricsFloat* metrics);
+                           float deviation, float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics);

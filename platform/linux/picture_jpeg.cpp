@@ -2,10 +2,10 @@
 // straight into bottom-up BGRX pixels (CMYK and YCCK pictures converted to
 // RGB), kept while their file is unchanged, and drawn upright into bottom-up
 // 32-bit bitmaps the way the scene's texture loader expects them.
+#include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/picture_bitmap.h"
 #include "platform/shared/picture_cache.h"
-#include "platform/platform.h"
 #include "platform/shared/picture_limits.h"
 
 #include <sys/stat.h>
@@ -34,11 +34,9 @@ namespace {
 const size_t bitmapPadding = 16;
 
 // The stamp of a regular file (after following links); false for anything else.
-bool StampRegularFile(const std::string& path, FileStamp* stamp)
-{
+bool StampRegularFile(const std::string& path, FileStamp* stamp) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     stamp->device = static_cast<unsigned long long>(info.st_dev);
     stamp->inode = static_cast<unsigned long long>(info.st_ino);
     stamp->size = static_cast<unsigned long long>(info.st_size);
@@ -50,12 +48,10 @@ bool StampRegularFile(const std::string& path, FileStamp* stamp)
 // Whether the JPEG carries Adobe's APP14 marker among the markers before its
 // first scan. Adobe's software stores CMYK inverted (255 means no ink), and
 // every writer that adds this marker follows it.
-bool HasAdobeMarker(const std::vector<unsigned char>& jpeg)
-{
+bool HasAdobeMarker(const std::vector<unsigned char>& jpeg) {
     size_t at = 2;  // after the start-of-image marker
     while (at + 4 <= jpeg.size()) {
-        if (jpeg[at] != 0xFF)
-            return false;
+        if (jpeg[at] != 0xFF) return false;
         unsigned char kind = jpeg[at + 1];
         if (kind == 0xFF) {  // fill byte before a marker
             ++at;
@@ -68,8 +64,7 @@ bool HasAdobeMarker(const std::vector<unsigned char>& jpeg)
             continue;
         }
         size_t length = static_cast<size_t>(jpeg[at + 2]) << 8 | jpeg[at + 3];
-        if (length < 2)
-            return false;
+        if (length < 2) return false;
         // Identifier "Adobe", then version, two flag words and the transform.
         if (kind == 0xEE && length >= 14 && at + 2 + length <= jpeg.size() &&
             std::memcmp(&jpeg[at + 4], "Adobe", 5) == 0)
@@ -82,8 +77,7 @@ bool HasAdobeMarker(const std::vector<unsigned char>& jpeg)
 // Turns C, M, Y, K pixels into B, G, R, 0xFF in place, by the plain formula
 // (no colour management): each colour channel is what its ink and the black
 // ink leave of white.
-void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted)
-{
+void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted) {
     for (size_t i = 0; i + 4 <= bytes; i += 4) {
         unsigned char* pixel = pixels + i;
         unsigned cyan = pixel[0];
@@ -105,18 +99,16 @@ void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted)
 
 // Decodes a JPEG held in memory into bottom-up BGRX. Any warning counts as a
 // failure, so a truncated or damaged file never yields a half-grey picture.
-std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg)
-{
+std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg) {
     tjhandle decoder = tjInitDecompress();
-    if (!decoder)
-        return nullptr;
+    if (!decoder) return nullptr;
     std::shared_ptr<DecodedPicture> picture;
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    if (tjDecompressHeader3(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()),
-                            &width, &height, &subsampling, &colorspace) == 0 &&
+    if (tjDecompressHeader3(decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
+                            &subsampling, &colorspace) == 0 &&
         PicturePixelSizeAcceptable(width, height)) {
         bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
         try {
@@ -126,12 +118,11 @@ std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpe
             size_t bytes = static_cast<size_t>(width) * height * 4;
             // Not cleared first: the decoder writes every byte.
             picture->pixels.reset(new unsigned char[bytes]);
-            bool decoded = tjDecompress2(decoder, jpeg.data(),
-                                         static_cast<unsigned long>(jpeg.size()),
-                                         picture->pixels.get(), width, width * 4, height,
-                                         cmyk ? TJPF_CMYK : TJPF_BGRX,
-                                         TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT |
-                                             TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
+            bool decoded =
+                tjDecompress2(
+                    decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()), picture->pixels.get(),
+                    width, width * 4, height, cmyk ? TJPF_CMYK : TJPF_BGRX,
+                    TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) == 0;
             if (!decoded)
                 picture.reset();
             else if (cmyk)
@@ -145,16 +136,14 @@ std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpe
 }
 
 // The picture's row at this place counted from its top, in bottom-up memory.
-const unsigned char* RowFromTop(const DecodedPicture& picture, int row)
-{
+const unsigned char* RowFromTop(const DecodedPicture& picture, int row) {
     return picture.pixels.get() +
            static_cast<size_t>(picture.height - 1 - row) * static_cast<size_t>(picture.width) * 4;
 }
 
 // One channel sampled between pixel centres of two rows.
-unsigned char Bilinear(const unsigned char* upper, const unsigned char* lower, int x0, int x1,
-                       double fx, double fy, int channel)
-{
+unsigned char Bilinear(const unsigned char* upper, const unsigned char* lower, int x0, int x1, double fx,
+                       double fy, int channel) {
     double top = upper[x0 * 4 + channel] * (1.0 - fx) + upper[x1 * 4 + channel] * fx;
     double bottom = lower[x0 * 4 + channel] * (1.0 - fx) + lower[x1 * 4 + channel] * fx;
     double value = top * (1.0 - fy) + bottom * fy + 0.5;
@@ -163,21 +152,16 @@ unsigned char Bilinear(const unsigned char* upper, const unsigned char* lower, i
 
 // Where a target pixel's centre falls in the source, split into the two
 // neighbouring source pixels and the weight of the second.
-void SourcePosition(int target, int targetSize, int sourceSize, int* first, int* second,
-                    double* weight)
-{
+void SourcePosition(int target, int targetSize, int sourceSize, int* first, int* second, double* weight) {
     double position = (target + 0.5) * sourceSize / targetSize - 0.5;
-    if (position < 0.0)
-        position = 0.0;
-    if (position > sourceSize - 1)
-        position = sourceSize - 1;
+    if (position < 0.0) position = 0.0;
+    if (position > sourceSize - 1) position = sourceSize - 1;
     *first = static_cast<int>(position);
     *second = *first + 1 < sourceSize ? *first + 1 : *first;
     *weight = position - *first;
 }
 
-void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap)
-{
+void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap) {
     size_t targetStride = static_cast<size_t>(bitmap->width) * 4;
     std::vector<int> firstColumns(bitmap->width);
     std::vector<int> secondColumns(bitmap->width);
@@ -194,8 +178,7 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap)
         const unsigned char* upper = RowFromTop(picture, firstRow);
         const unsigned char* lower = RowFromTop(picture, secondRow);
         // Row y counts from the picture's top; memory starts at its bottom.
-        unsigned char* target =
-            bitmap->pixels + static_cast<size_t>(bitmap->height - 1 - y) * targetStride;
+        unsigned char* target = bitmap->pixels + static_cast<size_t>(bitmap->height - 1 - y) * targetStride;
         for (int x = 0; x < bitmap->width; ++x) {
             for (int channel = 0; channel < 3; ++channel) {
                 target[x * 4 + channel] = Bilinear(upper, lower, firstColumns[x], secondColumns[x],
@@ -208,15 +191,11 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap)
 
 }  // namespace
 
-BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels)
-{
-    if (pixels)
-        *pixels = nullptr;
-    if (!PicturePixelSizeAcceptable(width, height))
-        return nullptr;
+BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels) {
+    if (pixels) *pixels = nullptr;
+    if (!PicturePixelSizeAcceptable(width, height)) return nullptr;
     PlatformBitmap* bitmap = new (std::nothrow) PlatformBitmap;
-    if (!bitmap)
-        return nullptr;
+    if (!bitmap) return nullptr;
     bitmap->width = width;
     bitmap->height = height;
     size_t bytes = static_cast<size_t>(width) * height * 4;
@@ -228,31 +207,25 @@ BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels)
         return nullptr;
     }
     std::memset(bitmap->pixels + bytes, 0, bitmapPadding);
-    if (pixels)
-        *pixels = bitmap->pixels;
+    if (pixels) *pixels = bitmap->pixels;
     return bitmap;
 }
 
-void DeletePixelBitmap(BitmapHandle bitmap)
-{
-    if (!bitmap)
-        return;
+void DeletePixelBitmap(BitmapHandle bitmap) {
+    if (!bitmap) return;
     delete[] bitmap->pixels;
     delete bitmap;
 }
 
 // The path is a path of this platform: the caller has already turned the
 // program's own names into one.
-PictureHandle PlatformLoadPicture(const char* path)
-{
-    if (!path)
-        return nullptr;
+PictureHandle PlatformLoadPicture(const char* path) {
+    if (!path) return nullptr;
     std::string name(path);
     FileStamp before{};
     bool stamped = StampRegularFile(name, &before);
     std::shared_ptr<const DecodedPicture> decoded;
-    if (stamped)
-        decoded = FindKeptPicture(name, before);
+    if (stamped) decoded = FindKeptPicture(name, before);
     if (!decoded) {
         std::vector<unsigned char> jpeg;
         // The limits are checked on the header before the decoder sees it.
@@ -265,27 +238,20 @@ PictureHandle PlatformLoadPicture(const char* path)
             KeepPicture(name, before, decoded);
         else
             ForgetKeptPicture(name);
-        if (!decoded)
-            return nullptr;
+        if (!decoded) return nullptr;
     }
     PlatformPicture* picture = new (std::nothrow) PlatformPicture;
-    if (picture)
-        picture->decoded = std::move(decoded);
+    if (picture) picture->decoded = std::move(decoded);
     return picture;
 }
 
-void PlatformPictureSize(PictureHandle picture, int* width, int* height)
-{
-    if (width)
-        *width = picture ? picture->decoded->width : 0;
-    if (height)
-        *height = picture ? picture->decoded->height : 0;
+void PlatformPictureSize(PictureHandle picture, int* width, int* height) {
+    if (width) *width = picture ? picture->decoded->width : 0;
+    if (height) *height = picture ? picture->decoded->height : 0;
 }
 
-void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap)
-{
-    if (!picture || !bitmap)
-        return;
+void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap) {
+    if (!picture || !bitmap) return;
     const DecodedPicture& decoded = *picture->decoded;
     if (decoded.width == bitmap->width && decoded.height == bitmap->height) {
         // Same layout on both sides: one copy.
@@ -296,7 +262,4 @@ void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap)
     DrawScaled(decoded, bitmap);
 }
 
-void PlatformReleasePicture(PictureHandle picture)
-{
-    delete picture;
-}
+void PlatformReleasePicture(PictureHandle picture) { delete picture; }

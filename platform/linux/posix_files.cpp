@@ -7,12 +7,10 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/shared/data_files.h"
 #include "platform/platform.h"
+#include "platform/shared/data_files.h"
 
-bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
-    return getcwd(buffer, size) != nullptr;
-}
+bool PlatformGetCurrentDirectory(char* buffer, size_t size) { return getcwd(buffer, size) != nullptr; }
 
 char PlatformPathSeparator() { return '/'; }
 

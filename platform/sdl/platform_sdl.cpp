@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "platform/linux/glyph_outlines.h"
-#include "platform/shared/picture_bitmap.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/x_error_trap.h"
+#include "platform/shared/picture_bitmap.h"
 
 struct PlatformInstance {
     int unused;
@@ -80,9 +80,7 @@ PlatformWindow* FindWindow(Uint32 id) {
     return nullptr;
 }
 
-PlatformWindow* NewestWindow() {
-    return State().windows.empty() ? nullptr : State().windows.back().get();
-}
+PlatformWindow* NewestWindow() { return State().windows.empty() ? nullptr : State().windows.back().get(); }
 
 bool Owns(const PlatformWindow* window) {
     for (auto& owned : State().windows)
@@ -258,8 +256,8 @@ namespace {
 void SetWindowIcon(SDL_Window* window) {
     IconPixels icon;
     if (!DecodeWindowIcon(&icon)) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
@@ -267,8 +265,8 @@ void SetWindowIcon(SDL_Window* window) {
 
 }  // namespace
 
-WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
-                                  int x, int y, int width, int height, InstanceHandle) {
+WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
+                                  int width, int height, InstanceHandle) {
     if (!State().videoStarted || !VideoIsReal() || !State().classes.count(className)) {
         if (State().videoStarted && !VideoIsReal())
             std::fprintf(stderr, "solvinter: no display to open a window on\n");
@@ -401,8 +399,7 @@ intptr_t PlatformDispatchMessage(const WindowMessage* message) {
     return Send(message->window, message->message, message->wParam, message->lParam);
 }
 
-intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam,
-                               intptr_t) {
+intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t) {
     if (message == MessageSysKeyDown && wParam == KeyF1 + 3 && (SDL_GetModState() & KMOD_ALT)) {
         return Send(window, MessageSysCommand, SysCommandClose, 0);  // Alt+F4
     }
@@ -587,17 +584,22 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
                                 NoticeButtons buttons) {
     Uint32 flags = 0;
     switch (icon) {
-    case NoticeIconError: flags = SDL_MESSAGEBOX_ERROR; break;
-    case NoticeIconWarning: flags = SDL_MESSAGEBOX_WARNING; break;
-    default: flags = SDL_MESSAGEBOX_INFORMATION; break;
+        case NoticeIconError:
+            flags = SDL_MESSAGEBOX_ERROR;
+            break;
+        case NoticeIconWarning:
+            flags = SDL_MESSAGEBOX_WARNING;
+            break;
+        default:
+            flags = SDL_MESSAGEBOX_INFORMATION;
+            break;
     }
     SDL_MessageBoxButtonData yesNo[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, NoticeYes, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, NoticeNo, "No"},
     };
     SDL_MessageBoxButtonData ok[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-         NoticeOk, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, NoticeOk, "OK"},
     };
     SDL_MessageBoxData box{};
     box.flags = flags;
@@ -658,12 +660,10 @@ FontHandle PlatformSelectFont(DcHandle dc, FontHandle font) {
     return previous;
 }
 
-bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase,
-                             float deviation, float extrusion, GlyphFormat format,
-                             GlyphMetricsFloat* metrics) {
+bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase, float deviation,
+                             float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
     if (!dc || !dc->font) return false;
-    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format,
-                                 metrics);
+    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format, metrics);
 }
 
 BitmapHandle PlatformCreateBitmap(int width, int height, unsigned char** pixels) {

@@ -8,10 +8,8 @@ const EventRow sdlEventRows[] = {
     // The window manager's close of the last window reaches SDL as a quit.
     {SDL_QUIT, 0, MessageClose, 0, EventTarget::NewestWindow, EventParams::Empty},
     // Alt combinations and F10 are the system's keys.
-    {SDL_KEYDOWN, 0, MessageKeyDown, MessageSysKeyDown, EventTarget::KeyWindow,
-     EventParams::KeyPressed},
-    {SDL_KEYUP, 0, MessageKeyUp, MessageSysKeyUp, EventTarget::KeyWindow,
-     EventParams::KeyReleased},
+    {SDL_KEYDOWN, 0, MessageKeyDown, MessageSysKeyDown, EventTarget::KeyWindow, EventParams::KeyPressed},
+    {SDL_KEYUP, 0, MessageKeyUp, MessageSysKeyUp, EventTarget::KeyWindow, EventParams::KeyReleased},
     {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, MessageActivate, 0, EventTarget::EventWindow,
      EventParams::Minimised},
     {SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, MessageActivate, 0, EventTarget::EventWindow,
@@ -22,8 +20,7 @@ const EventRow sdlEventRows[] = {
      EventParams::Deactivated},
     {SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED, MessageSize, 0, EventTarget::EventWindow,
      EventParams::ClientSize},
-    {SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE, MessageClose, 0, EventTarget::EventWindow,
-     EventParams::Empty},
+    {SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE, MessageClose, 0, EventTarget::EventWindow, EventParams::Empty},
 };
 const size_t sdlEventRowCount = sizeof sdlEventRows / sizeof sdlEventRows[0];
 
@@ -91,10 +88,13 @@ const EventRow* SdlEventRow(const SDL_Event& event) {
 
 Uint32 SdlEventWindowId(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return event.key.windowID;
-    case SDL_WINDOWEVENT: return event.window.windowID;
-    default: return 0;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return event.key.windowID;
+        case SDL_WINDOWEVENT:
+            return event.window.windowID;
+        default:
+            return 0;
     }
 }
 
@@ -106,34 +106,34 @@ bool TranslateSdlEvent(const SDL_Event& event, bool windowMinimised, TranslatedE
     const uintptr_t minimised = static_cast<uintptr_t>(1) << 16;
     const uintptr_t active = 1;
     switch (row->params) {
-    case EventParams::Empty:
-        break;
-    case EventParams::KeyPressed:
-    case EventParams::KeyReleased: {
-        unsigned key = SdlVirtualKey(event.key.keysym);
-        if (key == 0) return false;
-        if ((event.key.keysym.mod & KMOD_ALT) || key == KeyAlt || key == KeyF10)
-            translated->message = row->systemMessage;
-        translated->wParam = key;
-        // A press repeats once; a release has the previous-state and
-        // transition bits set as well.
-        translated->lParam =
-            row->params == EventParams::KeyPressed ? 1 : static_cast<intptr_t>(0xC0000001);
-        break;
-    }
-    case EventParams::Minimised:
-        translated->wParam = minimised;
-        break;
-    case EventParams::Activated:
-        translated->wParam = (windowMinimised ? minimised : 0) | active;
-        break;
-    case EventParams::Deactivated:
-        translated->wParam = windowMinimised ? minimised : 0;
-        break;
-    case EventParams::ClientSize:
-        translated->lParam = (static_cast<intptr_t>(event.window.data2 & 0xFFFF) << 16) |
-                             (event.window.data1 & 0xFFFF);
-        break;
+        case EventParams::Empty:
+            break;
+        case EventParams::KeyPressed:
+        case EventParams::KeyReleased: {
+            unsigned key = SdlVirtualKey(event.key.keysym);
+            if (key == 0) return false;
+            if ((event.key.keysym.mod & KMOD_ALT) || key == KeyAlt || key == KeyF10)
+                translated->message = row->systemMessage;
+            translated->wParam = key;
+            // A press repeats once; a release has the previous-state and
+            // transition bits set as well.
+            translated->lParam =
+                row->params == EventParams::KeyPressed ? 1 : static_cast<intptr_t>(0xC0000001);
+            break;
+        }
+        case EventParams::Minimised:
+            translated->wParam = minimised;
+            break;
+        case EventParams::Activated:
+            translated->wParam = (windowMinimised ? minimised : 0) | active;
+            break;
+        case EventParams::Deactivated:
+            translated->wParam = windowMinimised ? minimised : 0;
+            break;
+        case EventParams::ClientSize:
+            translated->lParam =
+                (static_cast<intptr_t>(event.window.data2 & 0xFFFF) << 16) | (event.window.data1 & 0xFFFF);
+            break;
     }
     return true;
 }

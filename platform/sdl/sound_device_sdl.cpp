@@ -21,20 +21,15 @@ void* fillContext = nullptr;
 // nor the device: it must not wait for a thread that is not its own.
 pid_t openingProcess = 0;
 
-bool OpenInThisProcess()
-{
-    return openDevice != 0 && openingProcess == getpid();
-}
+bool OpenInThisProcess() { return openDevice != 0 && openingProcess == getpid(); }
 
-void PullFrames(void*, Uint8* stream, int bytes)
-{
+void PullFrames(void*, Uint8* stream, int bytes) {
     fillFunction(reinterpret_cast<int16_t*>(stream), bytes / 4, fillContext);
 }
 
 }  // namespace
 
-bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context)
-{
+bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context) {
     CloseSoundDevice();
     if (rate <= 0 || !fill) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -58,18 +53,15 @@ bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context)
     return true;
 }
 
-void LockSoundDevice()
-{
+void LockSoundDevice() {
     if (OpenInThisProcess()) SDL_LockAudioDevice(openDevice);
 }
 
-void UnlockSoundDevice()
-{
+void UnlockSoundDevice() {
     if (OpenInThisProcess()) SDL_UnlockAudioDevice(openDevice);
 }
 
-void CloseSoundDevice()
-{
+void CloseSoundDevice() {
     if (openDevice == 0) return;
     if (openingProcess == getpid()) {
         SDL_CloseAudioDevice(openDevice);

@@ -30,8 +30,8 @@ std::atomic<bool> watchStarted{false};
 // (StartStopSignalWatch).
 sigset_t StopSignalSet() {
     static const int stopSignals[] = {
-        SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGVTALRM, SIGPROF,
-        SIGXCPU, SIGXFSZ, SIGIO,
+        SIGHUP,    SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+        SIGTERM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGSTKFLT
         SIGSTKFLT,
 #endif
@@ -44,8 +44,7 @@ sigset_t StopSignalSet() {
     for (int signalNumber : stopSignals) sigaddset(&set, signalNumber);
     // The real-time signals end the process too. Those below SIGRTMIN belong
     // to the C library's threads and are not ours to take.
-    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
-        sigaddset(&set, signalNumber);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&set, signalNumber);
     return set;
 }
 

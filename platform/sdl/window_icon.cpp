@@ -39,12 +39,23 @@ bool Unfilter(const std::vector<uint8_t>& rows, int width, int height, std::vect
             int upLeft = above && i >= 4 ? above[i - 4] : 0;
             int predicted;
             switch (in[0]) {
-            case 0: predicted = 0; break;
-            case 1: predicted = left; break;
-            case 2: predicted = up; break;
-            case 3: predicted = (left + up) / 2; break;
-            case 4: predicted = Paeth(left, up, upLeft); break;
-            default: return false;
+                case 0:
+                    predicted = 0;
+                    break;
+                case 1:
+                    predicted = left;
+                    break;
+                case 2:
+                    predicted = up;
+                    break;
+                case 3:
+                    predicted = (left + up) / 2;
+                    break;
+                case 4:
+                    predicted = Paeth(left, up, upLeft);
+                    break;
+                default:
+                    return false;
             }
             out[i] = static_cast<uint8_t>(in[1 + i] + predicted);
         }
@@ -92,6 +103,4 @@ bool DecodeRgbaPng(const uint8_t* png, size_t size, IconPixels* icon) {
     return true;
 }
 
-bool DecodeWindowIcon(IconPixels* icon) {
-    return DecodeRgbaPng(windowIconPng, windowIconPngSize, icon);
-}
+bool DecodeWindowIcon(IconPixels* icon) { return DecodeRgbaPng(windowIconPng, windowIconPngSize, icon); }

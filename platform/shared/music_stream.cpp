@@ -24,7 +24,7 @@ struct MusicStream {
     float next[2];
     bool currentValid;
     bool nextValid;
-    float** block;    // the decoder's latest packet, valid until it decodes again
+    float** block;                         // the decoder's latest packet, valid until it decodes again
     float leftWeights[maxMusicChannels];   // each channel's share of the left side
     float rightWeights[maxMusicChannels];  // and of the right
     int blockFrames;
@@ -53,15 +53,14 @@ constexpr float minusThreeDb = 0.70710678f;
 struct ChannelShare {
     float left, right;
 };
-constexpr ChannelShare frontLeft{whole, 0}, frontRight{0, whole},
-    centre{minusThreeDb, minusThreeDb}, backLeft{minusThreeDb, 0}, backRight{0, minusThreeDb},
-    lowFrequency{0, 0};
+constexpr ChannelShare frontLeft{whole, 0}, frontRight{0, whole}, centre{minusThreeDb, minusThreeDb},
+    backLeft{minusThreeDb, 0}, backRight{0, minusThreeDb}, lowFrequency{0, 0};
 // Side and rear channels alike are backLeft / backRight.
 const ChannelShare downmix[maxMusicChannels][maxMusicChannels] = {
-    {{whole, whole}},                                   // mono
-    {frontLeft, frontRight},                            // stereo
-    {frontLeft, centre, frontRight},                    // 3.0
-    {frontLeft, frontRight, backLeft, backRight},       // quadraphonic
+    {{whole, whole}},                                                    // mono
+    {frontLeft, frontRight},                                             // stereo
+    {frontLeft, centre, frontRight},                                     // 3.0
+    {frontLeft, frontRight, backLeft, backRight},                        // quadraphonic
     {frontLeft, centre, frontRight, backLeft, backRight},                // 5.0
     {frontLeft, centre, frontRight, backLeft, backRight, lowFrequency},  // 5.1
     // 6.1: sides, rear centre, low frequency.
@@ -70,8 +69,7 @@ const ChannelShare downmix[maxMusicChannels][maxMusicChannels] = {
     {frontLeft, centre, frontRight, backLeft, backRight, backLeft, backRight, lowFrequency},
 };
 
-void SetDownmixWeights(int channels, MusicStream* stream)
-{
+void SetDownmixWeights(int channels, MusicStream* stream) {
     const ChannelShare* layout = downmix[channels - 1];
     float leftSum = 0.0f, rightSum = 0.0f;
     for (int c = 0; c < channels; ++c) leftSum += layout[c].left, rightSum += layout[c].right;
@@ -81,8 +79,7 @@ void SetDownmixWeights(int channels, MusicStream* stream)
     }
 }
 
-uint32_t ReadLittle32(const unsigned char* p)
-{
+uint32_t ReadLittle32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -91,8 +88,7 @@ uint32_t ReadLittle32(const unsigned char* p)
 // pages that start at offset. False when the pages end first, are not Ogg
 // pages, or the packet is larger than maxBytes.
 bool GatherCommentPacket(const unsigned char* data, size_t size, size_t offset, size_t maxBytes,
-                         std::vector<unsigned char>* packet)
-{
+                         std::vector<unsigned char>* packet) {
     for (size_t page = offset;;) {
         if (size < 27 || page > size - 27) return false;
         if (std::memcmp(data + page, "OggS", 4) != 0 || data[page + 4] != 0) return false;
@@ -113,11 +109,9 @@ bool GatherCommentPacket(const unsigned char* data, size_t size, size_t offset, 
 // The decoder trusts the lengths in the comment header and cannot recover
 // when memory for them is refused, so they are checked against the packet
 // that holds them before it sees the file.
-bool CommentHeaderIsSound(const std::vector<unsigned char>& packet)
-{
+bool CommentHeaderIsSound(const std::vector<unsigned char>& packet) {
     size_t size = packet.size();
-    if (size < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0)
-        return false;
+    if (size < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
     size_t at = 7;
     uint32_t vendorLength = ReadLittle32(packet.data() + at);
     at += 4;
@@ -137,8 +131,7 @@ bool CommentHeaderIsSound(const std::vector<unsigned char>& packet)
 }
 
 // stb_vorbis_open_memory, giving back whatever a failed opening left allocated.
-stb_vorbis* OpenDecoder(const std::vector<unsigned char>& bytes)
-{
+stb_vorbis* OpenDecoder(const std::vector<unsigned char>& bytes) {
     int error = 0;
     BeginMusicDecoderOpening();
     stb_vorbis* decoder =
@@ -150,8 +143,7 @@ stb_vorbis* OpenDecoder(const std::vector<unsigned char>& bytes)
 // The next frame of the music at its own rate. At the end of the music it
 // starts again from the beginning when looping; false when it has ended, or
 // when a whole pass gave nothing (so a broken file cannot spin here).
-bool TakeSourceFrame(MusicStream* stream, bool loop, float* frame)
-{
+bool TakeSourceFrame(MusicStream* stream, bool loop, float* frame) {
     for (;;) {
         if (stream->blockIndex < stream->blockFrames) {
             int i = stream->blockIndex++;
@@ -183,8 +175,7 @@ bool TakeSourceFrame(MusicStream* stream, bool loop, float* frame)
 }
 
 MusicStream* StartStream(const std::shared_ptr<const MusicSource>& source, stb_vorbis* decoder,
-                         int outputRate)
-{
+                         int outputRate) {
     MusicStream* stream = new (std::nothrow) MusicStream{};
     if (!stream) {
         stb_vorbis_close(decoder);
@@ -207,8 +198,7 @@ MusicStream* StartStream(const std::shared_ptr<const MusicSource>& source, stb_v
 
 }  // namespace
 
-bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format)
-{
+bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format) {
     // The first Ogg page: "OggS", version 0, flags with "first page of a
     // stream" and not "continued packet", then its segment table.
     constexpr size_t pageHeaderBytes = 27;
@@ -237,17 +227,15 @@ bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* for
     if ((packet[29] & 1) == 0) return false;  // framing bit
 
     std::vector<unsigned char> comments;
-    if (!GatherCommentPacket(data, size, bodyStart + identificationBytes, maxCommentPacketBytes,
-                             &comments) ||
+    if (!GatherCommentPacket(data, size, bodyStart + identificationBytes, maxCommentPacketBytes, &comments) ||
         !CommentHeaderIsSound(comments))
         return false;
     if (format) *format = MusicFormat{channels, static_cast<int>(rate)};
     return true;
 }
 
-bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
-               std::shared_ptr<const MusicSource>* source, MusicStream** firstStream)
-{
+bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr<const MusicSource>* source,
+               MusicStream** firstStream) {
     MusicFormat format;
     if (outputRate <= 0 || bytes.size() > maxMusicFileBytes) return false;
     if (!LooksLikeOggVorbis(bytes.data(), bytes.size(), &format)) return false;
@@ -269,8 +257,7 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
     unsigned int frames = stb_vorbis_stream_length_in_samples(decoder);
     bool playable = info.channels == format.channels &&
                     info.sample_rate == static_cast<unsigned int>(format.rate) && frames > 0 &&
-                    frames < 0xfffffffeu &&
-                    static_cast<double>(frames) <= maxMusicSeconds * format.rate &&
+                    frames < 0xfffffffeu && static_cast<double>(frames) <= maxMusicSeconds * format.rate &&
                     stb_vorbis_seek_start(decoder) != 0;
     if (!playable) {
         stb_vorbis_close(decoder);
@@ -285,16 +272,14 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
     return true;
 }
 
-MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate)
-{
+MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate) {
     if (!source || outputRate <= 0) return nullptr;
     stb_vorbis* decoder = OpenDecoder(source->bytes);
     if (!decoder) return nullptr;
     return StartStream(source, decoder, outputRate);
 }
 
-bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop)
-{
+bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop) {
     if (!stream) return false;
     for (int i = 0; i < frameCount; ++i) {
         while (stream->position >= 1.0) {
@@ -315,8 +300,7 @@ bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop)
     return true;
 }
 
-void CloseMusicStream(MusicStream* stream)
-{
+void CloseMusicStream(MusicStream* stream) {
     if (!stream) return;
     stb_vorbis_close(stream->decoder);
     delete stream;

@@ -48,8 +48,8 @@ struct MusicStream;
 // Checks the bytes (header, decodability, length) and opens the first stream
 // over them, playing at outputRate. False, with nothing kept, for anything
 // that is not playable Ogg Vorbis music.
-bool OpenMusic(std::vector<unsigned char> bytes, int outputRate,
-               std::shared_ptr<const MusicSource>* source, MusicStream** firstStream);
+bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr<const MusicSource>* source,
+               MusicStream** firstStream);
 // Another stream over the same music, from its beginning. Null on failure.
 MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate);
 // Adds the next frameCount stereo frames (interleaved left, right; full scale

@@ -28,12 +28,10 @@ std::vector<KeptPicture>& KeptPictures() {
 
 bool operator==(const FileStamp& a, const FileStamp& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modifiedSeconds == b.modifiedSeconds &&
-           a.modifiedNanoseconds == b.modifiedNanoseconds;
+           a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
-std::shared_ptr<const DecodedPicture> FindKeptPicture(const std::string& path,
-                                                      const FileStamp& stamp) {
+std::shared_ptr<const DecodedPicture> FindKeptPicture(const std::string& path, const FileStamp& stamp) {
     for (const KeptPicture& kept : KeptPictures()) {
         if (kept.path == path) return kept.stamp == stamp ? kept.picture : nullptr;
     }

@@ -30,8 +30,7 @@ struct DecodedPicture {
 
 // The picture kept for this path when it was decoded from a file with the
 // same stamp; null otherwise.
-std::shared_ptr<const DecodedPicture> FindKeptPicture(const std::string& path,
-                                                      const FileStamp& stamp);
+std::shared_ptr<const DecodedPicture> FindKeptPicture(const std::string& path, const FileStamp& stamp);
 // Keeps the picture for this path and stamp, in place of any earlier one.
 // Only the few most recently kept paths are held.
 void KeepPicture(const std::string& path, const FileStamp& stamp,

@@ -3,9 +3,7 @@
 
 namespace {
 
-unsigned ReadBigEndian16(const unsigned char* at) {
-    return static_cast<unsigned>(at[0]) << 8 | at[1];
-}
+unsigned ReadBigEndian16(const unsigned char* at) { return static_cast<unsigned>(at[0]) << 8 | at[1]; }
 
 // Start-of-frame markers: C0 to CF, less DHT (C4), JPG (C8) and DAC (CC),
 // which share the range but carry tables or nothing of the frame.
@@ -14,9 +12,7 @@ bool IsFrameMarker(unsigned char kind) {
 }
 
 // Markers that stand alone, without a length: TEM and the restart markers.
-bool IsStandaloneMarker(unsigned char kind) {
-    return kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7);
-}
+bool IsStandaloneMarker(unsigned char kind) { return kind == 0x01 || (kind >= 0xD0 && kind <= 0xD7); }
 
 }  // namespace
 

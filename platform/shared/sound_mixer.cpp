@@ -9,11 +9,11 @@
 // next start finds the device ready. Reopening an audio device costs a
 // noticeable pause on some systems, and the program closes and starts the
 // layer at every switch between full screen and window.
+#include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/music_stream.h"
 #include "platform/shared/sound_control.h"
 #include "platform/shared/sound_device.h"
-#include "platform/platform.h"
 
 #include <cmath>
 #include <cstddef>
@@ -53,16 +53,14 @@ std::vector<Channel> channels;
 // The fill function's own mixing memory.
 std::vector<float> mixBuffer;
 
-int16_t ToSample(float value)
-{
+int16_t ToSample(float value) {
     float scaled = value * 32768.0f;
     if (!(scaled > -32768.0f)) return scaled != scaled ? 0 : -32768;  // NaN is silence
     if (scaled >= 32767.0f) return 32767;
     return static_cast<int16_t>(std::lrint(scaled));
 }
 
-void FillFromChannels(int16_t* frames, int frameCount, void*)
-{
+void FillFromChannels(int16_t* frames, int frameCount, void*) {
     size_t values = static_cast<size_t>(frameCount) * 2;
     if (mixBuffer.size() < values) {
         try {
@@ -86,8 +84,7 @@ void FillFromChannels(int16_t* frames, int frameCount, void*)
 }
 
 // Takes the channels' streams away from the fill function; the caller closes them.
-std::vector<MusicStream*> StopChannels(const PlatformSample* onlySample)
-{
+std::vector<MusicStream*> StopChannels(const PlatformSample* onlySample) {
     std::vector<MusicStream*> stopped;
     LockSoundDevice();
     for (Channel& channel : channels) {
@@ -100,17 +97,15 @@ std::vector<MusicStream*> StopChannels(const PlatformSample* onlySample)
     return stopped;
 }
 
-void FreeSample(PlatformSample* sample)
-{
+void FreeSample(PlatformSample* sample) {
     for (MusicStream* stream : StopChannels(sample)) CloseMusicStream(stream);
     CloseMusicStream(sample->firstStream);
     delete sample;
 }
 
-int FreeSlotNumber()
-{
+int FreeSlotNumber() {
     int slot = 0;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (const PlatformSample* sample : loadedSamples) {
             if (sample->slot == slot) {
@@ -124,8 +119,7 @@ int FreeSlotNumber()
 }
 
 // A sample loaded again into a slot that is already filled replaces the old one.
-void EmptySlot(int slot)
-{
+void EmptySlot(int slot) {
     for (size_t i = 0; i < loadedSamples.size(); ++i) {
         if (loadedSamples[i]->slot == slot) {
             FreeSample(loadedSamples[i]);
@@ -137,8 +131,7 @@ void EmptySlot(int slot)
 
 // The whole file, or only length bytes from offset when either is given
 // (length 0 then means "to the end of the file").
-bool ReadSoundData(const char* path, int offset, int length, std::vector<unsigned char>* bytes)
-{
+bool ReadSoundData(const char* path, int offset, int length, std::vector<unsigned char>* bytes) {
     if (offset < 0 || length < 0) return false;
     if (!ReadRegularFile(LocalDataName(path), maxMusicFileBytes, bytes)) return false;
     if (offset == 0 && length == 0) return true;
@@ -153,13 +146,9 @@ bool ReadSoundData(const char* path, int offset, int length, std::vector<unsigne
 
 }  // namespace
 
-void SetSoundVersionForTests(float version)
-{
-    reportedSoundVersion = version;
-}
+void SetSoundVersionForTests(float version) { reportedSoundVersion = version; }
 
-void ReleaseSoundOutput()
-{
+void ReleaseSoundOutput() {
     PlatformSoundClose();
     if (!deviceOpen) return;
     CloseSoundDevice();
@@ -167,13 +156,9 @@ void ReleaseSoundOutput()
     deviceRate = 0;
 }
 
-float PlatformSoundVersion()
-{
-    return reportedSoundVersion;
-}
+float PlatformSoundVersion() { return reportedSoundVersion; }
 
-bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags)
-{
+bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags) {
     (void)flags;  // the layer has no options of its own
     // Starting again while open begins afresh, as after a close.
     if (soundOpen) PlatformSoundClose();
@@ -193,9 +178,7 @@ bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags)
     return true;
 }
 
-SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset,
-                                     int length)
-{
+SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length) {
     if (!soundOpen || !path || slot < -1) return nullptr;
     std::vector<unsigned char> bytes;
     if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
@@ -214,8 +197,7 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
     return sample;
 }
 
-int PlatformSoundPlay(int channel, SampleHandle sample)
-{
+int PlatformSoundPlay(int channel, SampleHandle sample) {
     if (!soundOpen || !sample) return -1;
     // -1 asks for any free channel.
     if (channel < -1 || channel >= static_cast<int>(channels.size())) return -1;
@@ -242,8 +224,7 @@ int PlatformSoundPlay(int channel, SampleHandle sample)
     return channel;
 }
 
-void PlatformSoundClose()
-{
+void PlatformSoundClose() {
     if (!soundOpen) return;
     for (MusicStream* stream : StopChannels(nullptr)) CloseMusicStream(stream);
     for (PlatformSample* sample : loadedSamples) FreeSample(sample);

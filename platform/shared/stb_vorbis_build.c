@@ -50,16 +50,16 @@ static _Thread_local int recording;
 static _Thread_local BlockHeader* recordedBlocks;
 static _Thread_local size_t recordedBytes;
 
-static void Unrecord(BlockHeader* block)
-{
-    if (block->links.previous) block->links.previous->links.next = block->links.next;
-    else recordedBlocks = block->links.next;
+static void Unrecord(BlockHeader* block) {
+    if (block->links.previous)
+        block->links.previous->links.next = block->links.next;
+    else
+        recordedBlocks = block->links.next;
     if (block->links.next) block->links.next->links.previous = block->links.previous;
     block->links.recorded = 0;
 }
 
-static void* BudgetedAlloc(size_t size)
-{
+static void* BudgetedAlloc(size_t size) {
     if (size == 0) return NULL;
     if (recording) {
         if (size > openingBudget - recordedBytes) return NULL;
@@ -79,23 +79,20 @@ static void* BudgetedAlloc(size_t size)
     return block + 1;
 }
 
-static void BudgetedFree(void* memory)
-{
+static void BudgetedFree(void* memory) {
     if (!memory) return;
     BlockHeader* block = (BlockHeader*)memory - 1;
     if (block->links.recorded) Unrecord(block);
     free(block);
 }
 
-void BeginMusicDecoderOpening(void)
-{
+void BeginMusicDecoderOpening(void) {
     recording = 1;
     recordedBlocks = NULL;
     recordedBytes = 0;
 }
 
-void EndMusicDecoderOpening(int succeeded)
-{
+void EndMusicDecoderOpening(int succeeded) {
     recording = 0;
     while (recordedBlocks) {
         BlockHeader* block = recordedBlocks;

@@ -3,7 +3,9 @@
 // the backend itself has to remember lives in one file-static record.
 #include "platform/win32/platform_win32.h"
 
+// windows.h first: the other system headers build on its types.
 #include <windows.h>
+
 #include <GL/gl.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -12,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/shared/data_files.h"
 #include "platform/platform.h"
+#include "platform/shared/data_files.h"
 #include "platform/shared/picture_limits.h"
 
 // A picture being turned into a texture: the decoded OLE picture and the
@@ -43,8 +45,8 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR of 40 
 static_assert(sizeof(GLYPHMETRICSFLOAT) == sizeof(GlyphMetricsFloat), "glyph metrics records");
 
 struct Win32Handles {
-    WindowProc sceneProc = nullptr;   // the procedure of the registered class
-    MSG lastMessage{};                // the full record of the last message taken
+    WindowProc sceneProc = nullptr;  // the procedure of the registered class
+    MSG lastMessage{};               // the full record of the last message taken
     bool lastMessageValid = false;
     bool displayModeChanged = false;  // a full-screen mode is in force
     bool oleStarted = false;
@@ -67,9 +69,7 @@ LRESULT CALLBACK SceneProcTrampoline(HWND window, UINT message, WPARAM wParam, L
     return handles.sceneProc(FromHwnd(window), message, wParam, lParam);
 }
 
-DWORD StyleOf(WindowStyle style) {
-    return style == WindowStyleFullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW;
-}
+DWORD StyleOf(WindowStyle style) { return style == WindowStyleFullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW; }
 
 DWORD ExtendedStyleOf(WindowStyle style) {
     return style == WindowStyleFullscreen ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
@@ -98,8 +98,7 @@ MSG ToMsg(const WindowMessage* message) {
     // is the one handed back; otherwise one made from the four fields.
     const MSG& last = handles.lastMessage;
     if (handles.lastMessageValid && FromHwnd(last.hwnd) == message->window &&
-        last.message == message->message && last.wParam == message->wParam &&
-        last.lParam == message->lParam)
+        last.message == message->message && last.wParam == message->wParam && last.lParam == message->lParam)
         return last;
     MSG made{};
     made.hwnd = ToHwnd(message->window);
@@ -112,11 +111,20 @@ MSG ToMsg(const WindowMessage* message) {
 UINT NoticeFlags(NoticeIcon icon, NoticeButtons buttons) {
     UINT flags = buttons == NoticeButtonsYesNo ? MB_YESNO : MB_OK;
     switch (icon) {
-    case NoticeIconQuestion: flags |= MB_ICONQUESTION; break;
-    case NoticeIconWarning: flags |= MB_ICONWARNING; break;
-    case NoticeIconError: flags |= MB_ICONERROR; break;
-    case NoticeIconInformation: flags |= MB_ICONINFORMATION; break;
-    case NoticeIconNone: break;
+        case NoticeIconQuestion:
+            flags |= MB_ICONQUESTION;
+            break;
+        case NoticeIconWarning:
+            flags |= MB_ICONWARNING;
+            break;
+        case NoticeIconError:
+            flags |= MB_ICONERROR;
+            break;
+        case NoticeIconInformation:
+            flags |= MB_ICONINFORMATION;
+            break;
+        case NoticeIconNone:
+            break;
     }
     return flags;
 }
@@ -146,9 +154,7 @@ void StopWin32Backend() {
 // ---------------------------------------------------------------------------
 // Window class and window
 
-InstanceHandle PlatformGetInstance() {
-    return reinterpret_cast<InstanceHandle>(GetModuleHandleA(nullptr));
-}
+InstanceHandle PlatformGetInstance() { return reinterpret_cast<InstanceHandle>(GetModuleHandleA(nullptr)); }
 
 bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandle instance) {
     WNDCLASSA windowClass{};
@@ -183,11 +189,11 @@ void PlatformAdjustWindowRect(WindowRect* rect, WindowStyle style) {
 int PlatformScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int PlatformScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style,
-                                  int x, int y, int width, int height, InstanceHandle instance) {
+WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
+                                  int width, int height, InstanceHandle instance) {
     HWND window = CreateWindowExA(ExtendedStyleOf(style), className, title,
-                                  StyleOf(style) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width,
-                                  height, nullptr, nullptr, ToHinstance(instance), nullptr);
+                                  StyleOf(style) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height,
+                                  nullptr, nullptr, ToHinstance(instance), nullptr);
     return FromHwnd(window);
 }
 
@@ -199,9 +205,7 @@ void PlatformSetForegroundWindow(WindowHandle window) { SetForegroundWindow(ToHw
 
 void PlatformSetFocus(WindowHandle window) { SetFocus(ToHwnd(window)); }
 
-void PlatformSetWindowTitle(WindowHandle window, const char* title) {
-    SetWindowTextA(ToHwnd(window), title);
-}
+void PlatformSetWindowTitle(WindowHandle window, const char* title) { SetWindowTextA(ToHwnd(window), title); }
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -225,8 +229,7 @@ intptr_t PlatformDispatchMessage(const WindowMessage* message) {
     return DispatchMessageA(&record);
 }
 
-intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam,
-                               intptr_t lParam) {
+intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam) {
     return DefWindowProcA(ToHwnd(window), message, wParam, lParam);
 }
 
@@ -261,13 +264,9 @@ void PlatformShowCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
 // ---------------------------------------------------------------------------
 // GL context
 
-DcHandle PlatformGetDc(WindowHandle window) {
-    return reinterpret_cast<DcHandle>(GetDC(ToHwnd(window)));
-}
+DcHandle PlatformGetDc(WindowHandle window) { return reinterpret_cast<DcHandle>(GetDC(ToHwnd(window))); }
 
-bool PlatformReleaseDc(WindowHandle window, DcHandle dc) {
-    return ReleaseDC(ToHwnd(window), ToHdc(dc)) != 0;
-}
+bool PlatformReleaseDc(WindowHandle window, DcHandle dc) { return ReleaseDC(ToHwnd(window), ToHdc(dc)) != 0; }
 
 int PlatformChoosePixelFormat(DcHandle dc, const PixelFormatRequest* request) {
     PIXELFORMATDESCRIPTOR descriptor = ToDescriptor(request);
@@ -287,9 +286,7 @@ bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
     return wglMakeCurrent(ToHdc(dc), ToHglrc(context)) != FALSE;
 }
 
-bool PlatformDeleteGlContext(GlContextHandle context) {
-    return wglDeleteContext(ToHglrc(context)) != FALSE;
-}
+bool PlatformDeleteGlContext(GlContextHandle context) { return wglDeleteContext(ToHglrc(context)) != FALSE; }
 
 void PlatformSwapBuffers(DcHandle dc) { SwapBuffers(ToHdc(dc)); }
 
@@ -301,11 +298,16 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     // The box's own answers (IDOK, IDCANCEL, IDYES, IDNO) are the seam's codes.
     int answer = MessageBoxA(nullptr, text, caption, NoticeFlags(icon, buttons));
     switch (answer) {
-    case IDOK: return NoticeOk;
-    case IDCANCEL: return NoticeCancel;
-    case IDYES: return NoticeYes;
-    case IDNO: return NoticeNo;
-    default: return NoticeFailed;
+        case IDOK:
+            return NoticeOk;
+        case IDCANCEL:
+            return NoticeCancel;
+        case IDYES:
+            return NoticeYes;
+        case IDNO:
+            return NoticeNo;
+        default:
+            return NoticeFailed;
     }
 }
 
@@ -343,9 +345,8 @@ char PlatformPathSeparator() { return '\\'; }
 FontHandle PlatformCreateFont(const char* faceName) {
     // RUSSIAN_CHARSET: bytes 128-255 are Windows-1251 on any Windows, whatever
     // its language (ANSI_CHARSET gives Latin-1 on a non-Russian system).
-    HFONT font = CreateFontA(0, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
-                             OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             FF_DONTCARE | DEFAULT_PITCH, faceName);
+    HFONT font = CreateFontA(0, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_TT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FF_DONTCARE | DEFAULT_PITCH, faceName);
     return reinterpret_cast<FontHandle>(font);
 }
 
@@ -357,20 +358,17 @@ void PlatformDeleteFont(FontHandle font) {
     if (font) DeleteObject(reinterpret_cast<HGDIOBJ>(font));
 }
 
-bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase,
-                             float deviation, float extrusion, GlyphFormat format,
-                             GlyphMetricsFloat* metrics) {
+bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase, float deviation,
+                             float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
     // GLYPHMETRICSFLOAT and GlyphMetricsFloat hold the same six floats in the
     // same order, so the system writes the records straight into ours.
-    static_assert(offsetof(GLYPHMETRICSFLOAT, gmfptGlyphOrigin) ==
-                      offsetof(GlyphMetricsFloat, originX),
+    static_assert(offsetof(GLYPHMETRICSFLOAT, gmfptGlyphOrigin) == offsetof(GlyphMetricsFloat, originX),
                   "glyph origin at the same place");
     static_assert(offsetof(GLYPHMETRICSFLOAT, gmfCellIncX) == offsetof(GlyphMetricsFloat, cellIncX),
                   "advance at the same place");
     int systemFormat = format == GlyphFormatLines ? WGL_FONT_LINES : WGL_FONT_POLYGONS;
-    return wglUseFontOutlinesA(ToHdc(dc), first, count, listBase, deviation, extrusion,
-                               systemFormat, reinterpret_cast<LPGLYPHMETRICSFLOAT>(metrics)) !=
-           FALSE;
+    return wglUseFontOutlinesA(ToHdc(dc), first, count, listBase, deviation, extrusion, systemFormat,
+                               reinterpret_cast<LPGLYPHMETRICSFLOAT>(metrics)) != FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -380,8 +378,7 @@ PictureHandle PlatformLoadPicture(const char* path) {
     // The path is UTF-8 (PlatformGetCurrentDirectory); at most 260 UTF-16
     // units, terminator included.
     WCHAR widePath[260];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, 260) == 0)
-        return nullptr;
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, 260) == 0) return nullptr;
     // The OLE loader reserves whatever the frame header claims: a file is
     // checked against the shared limits before it sees it. An address is
     // not ours to read and goes to it as it is.
@@ -393,8 +390,8 @@ PictureHandle PlatformLoadPicture(const char* path) {
     }
 
     IPicture* picture = nullptr;
-    HRESULT result = OleLoadPicturePath(widePath, nullptr, 0, 0, IID_IPicture,
-                                        reinterpret_cast<void**>(&picture));
+    HRESULT result =
+        OleLoadPicturePath(widePath, nullptr, 0, 0, IID_IPicture, reinterpret_cast<void**>(&picture));
     if (FAILED(result) || !picture) return nullptr;
 
     // The memory context is made with the picture, as its first drawing step:
@@ -444,8 +441,8 @@ void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap) {
     // HIMETRIC runs upwards: starting at the top with a negative height draws
     // the picture upright.
     picture->picture->Render(picture->memoryDc, 0, 0, bitmap->width, bitmap->height, 0,
-                             picture->himetricHeight, picture->himetricWidth,
-                             -picture->himetricHeight, nullptr);
+                             picture->himetricHeight, picture->himetricWidth, -picture->himetricHeight,
+                             nullptr);
     // The pixels are read from memory next; drawing must have reached them.
     GdiFlush();
 }

@@ -2,7 +2,9 @@
 // rate, fed by a thread of its own that keeps three buffers queued. The
 // device signals an event each time it has played a buffer; the thread then
 // refills that buffer from the fill function and queues it again.
+// windows.h first: the other system headers build on its types.
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #include <cstring>
@@ -46,8 +48,7 @@ DWORD WINAPI FeedDevice(LPVOID) {
         WaitForSingleObject(output.bufferDone, 100);
         for (int i = 0; i < bufferCount; ++i) {
             if (InterlockedCompareExchange(&output.stopping, 0, 0)) break;
-            if (output.headers[i].dwFlags & WHDR_DONE)
-                FillAndQueue(&output.headers[i], output.samples[i]);
+            if (output.headers[i].dwFlags & WHDR_DONE) FillAndQueue(&output.headers[i], output.samples[i]);
         }
     }
     return 0;
@@ -92,8 +93,7 @@ bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context) {
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     format.cbSize = 0;
-    if (waveOutOpen(&output.device, WAVE_MAPPER, &format,
-                    reinterpret_cast<DWORD_PTR>(output.bufferDone), 0,
+    if (waveOutOpen(&output.device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(output.bufferDone), 0,
                     CALLBACK_EVENT) != MMSYSERR_NOERROR) {
         output.device = nullptr;
         ReleaseOutput();

@@ -5,12 +5,10 @@
 #include "app/program.h"
 #include "platform/win32/platform_win32.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
-                   int showState) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState) {
     StartWin32Backend();
     int status = ProgramMain(reinterpret_cast<InstanceHandle>(instance),
-                             reinterpret_cast<InstanceHandle>(previousInstance), commandLine,
-                             showState);
+                             reinterpret_cast<InstanceHandle>(previousInstance), commandLine, showState);
     StopWin32Backend();
     return status;
 }

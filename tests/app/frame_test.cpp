@@ -80,7 +80,8 @@ TEST_F(FrameTest, ClockIsBroughtBackBeforeItsStepsLoseTheirBits) {
     for (int i = 0; i < 5; ++i) AdvanceSceneClock();
     EXPECT_LT(sceneClock, 7.0f);
     // Five steps of 0.05 later the swing stands where it would have.
-    EXPECT_NEAR(std::sin(static_cast<double>(sceneClock)), std::sin(static_cast<double>(before) + 0.25), 1e-3);
+    EXPECT_NEAR(std::sin(static_cast<double>(sceneClock)), std::sin(static_cast<double>(before) + 0.25),
+                1e-3);
     EXPECT_NE(std::sin(static_cast<double>(sceneClock)), sineBefore);
     float a = sceneClock;
     AdvanceSceneClock();
@@ -97,7 +98,7 @@ HeadlessFrame FirstFrame(bool withYear) {
     ResetProgramState();
     OpenSceneWindow("Solvinter!", 800, 600, 32, false);
     for (Flake& flake : snowFlakes) flake.z = 0.0f;  // in the viewer's plane: never seen
-    if (!withYear) yearModelList = 0;                  // list 0 draws nothing
+    if (!withYear) yearModelList = 0;                // list 0 draws nothing
     RenderFrame();
     HeadlessFrame frame = HeadlessReadBuffer();
     CloseSceneWindow();

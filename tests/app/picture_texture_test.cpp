@@ -58,8 +58,7 @@ protected:
         tjhandle handle = tjInitCompress();
         unsigned char* jpeg = nullptr;
         unsigned long size = 0;
-        tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100,
-                    0);
+        tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100, 0);
         std::vector<unsigned char> bytes(jpeg, jpeg + size);
         tjFree(jpeg);
         tjDestroy(handle);
@@ -108,7 +107,7 @@ TEST_F(TextureTest, PictureReachesGlUprightInRedGreenBlue) {
     EXPECT_LT(bottom[0], 20);
     EXPECT_GT(bottom[2], 235);  // t = 0 is the picture's bottom row: blue
     EXPECT_GT(top[0], 235);
-    EXPECT_LT(top[2], 20);      // the top row: red
+    EXPECT_LT(top[2], 20);  // the top row: red
     CloseSceneWindow();
 }
 
@@ -131,8 +130,7 @@ TEST_F(TextureTest, BadFilesFailWithoutTouchingTheNameOrTheBinding) {
     std::string longName(300, 'x');
     for (const char* path : {"data\\missing.jpg", "data\\empty.jpg", "data\\truncated.jpg",
                              "data\\corrupt.jpg", "data\\text.jpg", "data\\fifo.jpg",
-                             "http://example.invalid/a.jpg",
-                             "data/http://snow.jpg", longName.c_str()}) {
+                             "http://example.invalid/a.jpg", "data/http://snow.jpg", longName.c_str()}) {
         SCOPED_TRACE(path);
         unsigned texture = 4242;
         EXPECT_FALSE(LoadPictureTexture(path, &texture));

@@ -93,10 +93,10 @@ TEST_F(LoopTest, MinimisedWindowPresentsAndTitlesButDrawsNothing) {
     HeadlessScriptKeyDown(6, KeyF);
     HeadlessScriptKeyDown(8, KeyEscape);
     RunWindowed();
-    EXPECT_EQ(FramesDrawn(), 2);                       // passes 0 and 1 only
-    EXPECT_EQ(HeadlessPresentCount(), 4 + 8);          // every pass before Escape presents
+    EXPECT_EQ(FramesDrawn(), 2);               // passes 0 and 1 only
+    EXPECT_EQ(HeadlessPresentCount(), 4 + 8);  // every pass before Escape presents
     EXPECT_EQ(HeadlessCountCalls("Sleep"), 8);
-    EXPECT_EQ(showFps, 1);                             // keys still work
+    EXPECT_EQ(showFps, 1);  // keys still work
 }
 
 TEST_F(LoopTest, LosingFocusWithoutMinimisingKeepsDrawing) {
@@ -134,16 +134,15 @@ TEST_P(ReadoutTest, FirstReadingDividesThirtyPassesByTheTimeSinceTheFirst) {
     EXPECT_EQ(titleAfter30, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readouts, ReadoutTest,
-    ::testing::Values(
-        // 30 counted passes, 1 ms apart: the base is the first pass, so 29 ms.
-        ReadoutCase{"OneMillisecondPasses", 5000, 1, "FPS: 1034.48"},
-        ReadoutCase{"TickWrapsDuringTheReading", 0xFFFFFFF0u, 1, "FPS: 1034.48"},
-        ReadoutCase{"TenMillisecondPasses", 0, 10, "FPS:  103.45"},
-        // A clock that does not move: the highest rate the read-out holds.
-        ReadoutCase{"NoTimePassed", 7, 0, "FPS: 99999997952.00"}),
-    [](const ::testing::TestParamInfo<ReadoutCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Readouts, ReadoutTest,
+                         ::testing::Values(
+                             // 30 counted passes, 1 ms apart: the base is the first pass, so 29 ms.
+                             ReadoutCase{"OneMillisecondPasses", 5000, 1, "FPS: 1034.48"},
+                             ReadoutCase{"TickWrapsDuringTheReading", 0xFFFFFFF0u, 1, "FPS: 1034.48"},
+                             ReadoutCase{"TenMillisecondPasses", 0, 10, "FPS:  103.45"},
+                             // A clock that does not move: the highest rate the read-out holds.
+                             ReadoutCase{"NoTimePassed", 7, 0, "FPS: 99999997952.00"}),
+                         [](const ::testing::TestParamInfo<ReadoutCase>& info) { return info.param.name; });
 
 TEST_F(LoopTest, ReadoutOffAndOnKeepsItsCountersAndShowsALowerRate) {
     HeadlessSetSleepAdvance(1);

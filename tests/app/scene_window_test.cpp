@@ -15,8 +15,7 @@ struct OpeningFailure {
     bool closesFirst;
 };
 
-class OpeningFailureTest : public ProgramTest,
-                           public ::testing::WithParamInterface<OpeningFailure> {};
+class OpeningFailureTest : public ProgramTest, public ::testing::WithParamInterface<OpeningFailure> {};
 
 TEST_P(OpeningFailureTest, ShowsItsMessageReleasesWhatWasBuiltAndExitsZero) {
     const OpeningFailure& c = GetParam();
@@ -49,17 +48,14 @@ TEST_P(OpeningFailureTest, ShowsItsMessageReleasesWhatWasBuiltAndExitsZero) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, OpeningFailureTest,
     ::testing::Values(
-        OpeningFailure{"RegisterClass", HeadlessRegisterClass,
-                       "Failed To Register The Window Class.", false},
+        OpeningFailure{"RegisterClass", HeadlessRegisterClass, "Failed To Register The Window Class.", false},
         OpeningFailure{"CreateWindow", HeadlessCreateWindow, "Window Creation Error.", true},
         OpeningFailure{"GetDc", HeadlessGetDc, "Can't create a GL device context.", true},
-        OpeningFailure{"ChoosePixelFormat", HeadlessChoosePixelFormat,
-                       "Can't find a suitable pixelformat.", true},
+        OpeningFailure{"ChoosePixelFormat", HeadlessChoosePixelFormat, "Can't find a suitable pixelformat.",
+                       true},
         OpeningFailure{"SetPixelFormat", HeadlessSetPixelFormat, "Can't set the pixelformat.", true},
-        OpeningFailure{"CreateContext", HeadlessCreateContext,
-                       "Can't create a GL rendering context.", true},
-        OpeningFailure{"MakeCurrent", HeadlessMakeCurrent,
-                       "Can't activate the GL rendering context.", true}),
+        OpeningFailure{"CreateContext", HeadlessCreateContext, "Can't create a GL rendering context.", true},
+        OpeningFailure{"MakeCurrent", HeadlessMakeCurrent, "Can't activate the GL rendering context.", true}),
     [](const ::testing::TestParamInfo<OpeningFailure>& info) { return info.param.name; });
 
 struct ShutdownFailure {
@@ -69,8 +65,7 @@ struct ShutdownFailure {
     const char* laterStep;  // a call that must still follow the message
 };
 
-class ShutdownFailureTest : public ProgramTest,
-                            public ::testing::WithParamInterface<ShutdownFailure> {};
+class ShutdownFailureTest : public ProgramTest, public ::testing::WithParamInterface<ShutdownFailure> {};
 
 TEST_P(ShutdownFailureTest, ReportsAndGoesOnWithTheNextStep) {
     const ShutdownFailure& c = GetParam();
@@ -99,14 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShutdownFailure{"ReleaseCurrent", HeadlessReleaseCurrent, "Release of DC and RC failed.",
                         "DeleteGlContext"},
-        ShutdownFailure{"DeleteContext", HeadlessDeleteContext,
-                        "Release rendering context failed.", "ReleaseDc"},
-        ShutdownFailure{"ReleaseDc", HeadlessReleaseDc, "Release device context failed.",
-                        "DestroyWindow"},
-        ShutdownFailure{"DestroyWindow", HeadlessDestroyWindow, "Could not release hWnd.",
-                        "UnregisterClass"},
-        ShutdownFailure{"UnregisterClass", HeadlessUnregisterClass, "Could not unregister class.",
-                        nullptr}),
+        ShutdownFailure{"DeleteContext", HeadlessDeleteContext, "Release rendering context failed.",
+                        "ReleaseDc"},
+        ShutdownFailure{"ReleaseDc", HeadlessReleaseDc, "Release device context failed.", "DestroyWindow"},
+        ShutdownFailure{"DestroyWindow", HeadlessDestroyWindow, "Could not release hWnd.", "UnregisterClass"},
+        ShutdownFailure{"UnregisterClass", HeadlessUnregisterClass, "Could not unregister class.", nullptr}),
     [](const ::testing::TestParamInfo<ShutdownFailure>& info) { return info.param.name; });
 
 using SceneWindowTest = ProgramTest;

@@ -77,10 +77,11 @@ Holdings Take() {
 }
 
 void Print(const char* when, const Holdings& h) {
-    std::printf("soak %-16s resident %6ld KiB, descriptors %3d, threads %2d, windows %d, "
-                "contexts %d, GL names snow %u backdrop %u year %u font %u, sceneClock %.2f\n",
-                when, h.residentKib, h.descriptors, h.threads, h.liveWindows, h.liveContexts,
-                h.snowName, h.backdropName, h.yearList, h.fontBase, h.clock);
+    std::printf(
+        "soak %-16s resident %6ld KiB, descriptors %3d, threads %2d, windows %d, "
+        "contexts %d, GL names snow %u backdrop %u year %u font %u, sceneClock %.2f\n",
+        when, h.residentKib, h.descriptors, h.threads, h.liveWindows, h.liveContexts, h.snowName,
+        h.backdropName, h.yearList, h.fontBase, h.clock);
 }
 
 bool UnderAddressSanitizer() {
@@ -104,8 +105,7 @@ TEST_F(SoakTest, TwoHundredSwitchesKeepHoldingsFlatAndTheAnimationGoing) {
         // Two idle passes (two drawn frames) in each window, then Enter.
         if (pass != lastPressPass + 3) return;
         if (pressed == warmUpSwitches) warm = Take();
-        if (pressed > 0 && (HeadlessLiveWindows() != 1 || HeadlessLiveContexts() != 1))
-            windowsFlat = false;
+        if (pressed > 0 && (HeadlessLiveWindows() != 1 || HeadlessLiveContexts() != 1)) windowsFlat = false;
         if (pressed == switches) {
             end = Take();
             HeadlessScriptKeyDown(pass, KeyEscape);
@@ -121,11 +121,12 @@ TEST_F(SoakTest, TwoHundredSwitchesKeepHoldingsFlatAndTheAnimationGoing) {
     Print("after 10", warm);
     Print("after 200", end);
     Print("after the end", last);
-    std::printf("soak growth from 10 to 200: resident %+ld KiB (bound %ld%s), descriptors %+d, "
-                "threads %+d\n",
-                end.residentKib - warm.residentKib, residentGrowthBoundKib,
-                UnderAddressSanitizer() ? ", not checked under AddressSanitizer" : "",
-                end.descriptors - warm.descriptors, end.threads - warm.threads);
+    std::printf(
+        "soak growth from 10 to 200: resident %+ld KiB (bound %ld%s), descriptors %+d, "
+        "threads %+d\n",
+        end.residentKib - warm.residentKib, residentGrowthBoundKib,
+        UnderAddressSanitizer() ? ", not checked under AddressSanitizer" : "",
+        end.descriptors - warm.descriptors, end.threads - warm.threads);
 
     EXPECT_EQ(pressed, switches);
     EXPECT_EQ(HeadlessCountCalls("CreateWindow"), switches + 1);

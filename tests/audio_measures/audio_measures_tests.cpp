@@ -18,13 +18,13 @@ struct Segment {
     double seconds, hz, amplitude;  // amplitude 0: silence
 };
 
-StereoSignal Sines(const std::vector<Segment>& segments, double phase = 0.0)
-{
+StereoSignal Sines(const std::vector<Segment>& segments, double phase = 0.0) {
     StereoSignal signal;
     for (const Segment& segment : segments) {
         long frames = static_cast<long>(segment.seconds * signal.rate);
         for (long n = 0; n < frames; ++n) {
-            float value = static_cast<float>(segment.amplitude * std::sin(2.0 * pi * segment.hz * n / signal.rate + phase));
+            float value = static_cast<float>(segment.amplitude *
+                                             std::sin(2.0 * pi * segment.hz * n / signal.rate + phase));
             signal.left.push_back(value);
             signal.right.push_back(value);
         }
@@ -32,8 +32,7 @@ StereoSignal Sines(const std::vector<Segment>& segments, double phase = 0.0)
     return signal;
 }
 
-TEST(Loudness, IntegratedAndGated)
-{
+TEST(Loudness, IntegratedAndGated) {
     struct Case {
         const char* name;
         std::vector<Segment> segments;
@@ -52,15 +51,13 @@ TEST(Loudness, IntegratedAndGated)
     }
 }
 
-TEST(Loudness, RangeOfATenDecibelStep)
-{
+TEST(Loudness, RangeOfATenDecibelStep) {
     // As in EBU Tech 3342's first test signal: 20 s at -20 dBFS, then 20 s at -30.
     EXPECT_NEAR(LoudnessRange(Sines({{20, 1000, 0.1}, {20, 1000, 0.1 / std::sqrt(10.0)}})), 10.0, 1.0);
     EXPECT_NEAR(LoudnessRange(Sines({{20, 1000, 0.1}})), 0.0, 0.1);
 }
 
-TEST(TruePeak, FoundBetweenTheSamples)
-{
+TEST(TruePeak, FoundBetweenTheSamples) {
     // A quarter of the sampling rate, 45 degrees off: every sample sits at
     // 0.707 of the crest, 3 dB under the true peak.
     StereoSignal signal = Sines({{1, 44100 / 4.0, 1.0}}, pi / 4.0);
@@ -70,8 +67,7 @@ TEST(TruePeak, FoundBetweenTheSamples)
     EXPECT_NEAR(TruePeakDb(Sines({{1, 441, 0.5}}), false), -6.02, 0.05);
 }
 
-TEST(Bands, ShareOfTwoEqualSines)
-{
+TEST(Bands, ShareOfTwoEqualSines) {
     StereoSignal low = Sines({{4, 100, 0.3}});
     StereoSignal high = Sines({{4, 1000, 0.3}});
     for (size_t i = 0; i < low.left.size(); ++i) {

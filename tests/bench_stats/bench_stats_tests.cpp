@@ -155,10 +155,9 @@ TEST(BenchFigures, FloorRunAndMissingStages) {
     // memory are named as missing, the others are still there.
     std::string cut(programLog, std::string(programLog).find("4000000 220000 enter"));
     auto figures = FiguresOfRun(Log(cut), &missing);
-    EXPECT_EQ(missing, (std::vector<std::string>{"enter.full", "enter.full.close",
-                                                 "enter.full.show", "enter.window",
-                                                 "enter.window.close", "enter.window.show",
-                                                 "rss", "fps"}));
+    EXPECT_EQ(missing,
+              (std::vector<std::string>{"enter.full", "enter.full.close", "enter.full.show", "enter.window",
+                                        "enter.window.close", "enter.window.show", "rss", "fps"}));
     EXPECT_EQ(figures.size(), 10u);
     EXPECT_EQ(FormatFigures("program", {figures[0]}), "program exec.first 520.0 209.0\n");
 }

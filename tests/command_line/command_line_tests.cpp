@@ -46,9 +46,9 @@ struct Case {
 TEST(CommandLineTest, EachArgumentListGetsItsAnswer) {
     const Case cases[] = {
         {{}, Expect::Start},
-        {{"somefile"}, Expect::Start},         // not an option: ignored
-        {{"-"}, Expect::Start},                // a lone dash is not an option either
-        {{"--", "--help"}, Expect::Start},     // nothing after "--" is an option
+        {{"somefile"}, Expect::Start},      // not an option: ignored
+        {{"-"}, Expect::Start},             // a lone dash is not an option either
+        {{"--", "--help"}, Expect::Start},  // nothing after "--" is an option
         {{"--help"}, Expect::Usage},
         {{"-h"}, Expect::Usage},
         {{"somefile", "--help"}, Expect::Usage},
@@ -65,38 +65,38 @@ TEST(CommandLineTest, EachArgumentListGetsItsAnswer) {
         SCOPED_TRACE("solvinter" + shown);
         Answer answer = AnswerFor(c.arguments);
         switch (c.expect) {
-        case Expect::Start:
-            EXPECT_EQ(answer.status, commandLineGoesOn);
-            EXPECT_EQ(answer.out, "");
-            EXPECT_EQ(answer.err, "");
-            break;
-        case Expect::Usage:
-            EXPECT_EQ(answer.status, 0);
-            EXPECT_EQ(answer.out.rfind("Usage: solvinter", 0), 0u) << answer.out;
-            EXPECT_EQ(answer.err, "");
-            break;
-        case Expect::Version:
-            EXPECT_EQ(answer.status, 0);
-            EXPECT_TRUE(std::regex_match(answer.out, std::regex("solvinter [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-                << answer.out;
-            EXPECT_EQ(answer.err, "");
-            break;
-        case Expect::Unknown:
-            EXPECT_EQ(answer.status, 2);
-            EXPECT_EQ(answer.out, "");
-            // One line that names the option and points to --help.
-            EXPECT_TRUE(std::regex_match(answer.err, std::regex("solvinter: [^\n]*--help[^\n]*\n")))
-                << answer.err;
-            EXPECT_NE(answer.err.find(c.arguments[0]), std::string::npos) << answer.err;
-            break;
+            case Expect::Start:
+                EXPECT_EQ(answer.status, commandLineGoesOn);
+                EXPECT_EQ(answer.out, "");
+                EXPECT_EQ(answer.err, "");
+                break;
+            case Expect::Usage:
+                EXPECT_EQ(answer.status, 0);
+                EXPECT_EQ(answer.out.rfind("Usage: solvinter", 0), 0u) << answer.out;
+                EXPECT_EQ(answer.err, "");
+                break;
+            case Expect::Version:
+                EXPECT_EQ(answer.status, 0);
+                EXPECT_TRUE(std::regex_match(answer.out, std::regex("solvinter [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+                    << answer.out;
+                EXPECT_EQ(answer.err, "");
+                break;
+            case Expect::Unknown:
+                EXPECT_EQ(answer.status, 2);
+                EXPECT_EQ(answer.out, "");
+                // One line that names the option and points to --help.
+                EXPECT_TRUE(std::regex_match(answer.err, std::regex("solvinter: [^\n]*--help[^\n]*\n")))
+                    << answer.err;
+                EXPECT_NE(answer.err.find(c.arguments[0]), std::string::npos) << answer.err;
+                break;
         }
     }
 }
 
 TEST(CommandLineTest, UsageNamesTheKeysTheDataFolderAndEveryExitStatus) {
     std::string usage = AnswerFor({"--help"}).out;
-    for (const char* part : {"Escape", "Enter", "F ", "data/", "--version", "  0 ", "  1 ", "  2 ",
-                             "128 + the signal's number"})
+    for (const char* part :
+         {"Escape", "Enter", "F ", "data/", "--version", "  0 ", "  1 ", "  2 ", "128 + the signal's number"})
         EXPECT_NE(usage.find(part), std::string::npos) << "the usage does not mention \"" << part << "\"";
 }
 

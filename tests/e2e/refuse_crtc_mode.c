@@ -6,10 +6,18 @@
 
 #define RR_SET_CONFIG_FAILED 3 /* RRSetConfigFailed */
 
-int XRRSetCrtcConfig(void *display, void *resources, unsigned long crtc, unsigned long timestamp,
-                     int x, int y, unsigned long mode, unsigned short rotation,
-                     unsigned long *outputs, int outputCount) {
-    (void)display; (void)resources; (void)crtc; (void)timestamp; (void)x; (void)y;
-    (void)mode; (void)rotation; (void)outputs; (void)outputCount;
+int XRRSetCrtcConfig(void *display, void *resources, unsigned long crtc, unsigned long timestamp, int x,
+                     int y, unsigned long mode, unsigned short rotation, unsigned long *outputs,
+                     int outputCount) {
+    (void)display;
+    (void)resources;
+    (void)crtc;
+    (void)timestamp;
+    (void)x;
+    (void)y;
+    (void)mode;
+    (void)rotation;
+    (void)outputs;
+    (void)outputCount;
     return RR_SET_CONFIG_FAILED;
 }

@@ -22,8 +22,7 @@ constexpr int pullsPerInput = 64;  // about 3 s of output
 
 std::string musicPath;
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     bool ok = std::fwrite(data, 1, size, file) == size;
@@ -32,8 +31,7 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/fuzz_music_XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     musicPath = std::string(folder) + "/Cristmas.ogg";
@@ -45,8 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFile(musicPath, data, size)) std::abort();
     if (!PlatformSoundInit(mixRate, 32, 0)) std::abort();
     SampleHandle music = PlatformSoundLoadSample(-1, musicPath.c_str(), SoundModeLoopNormal, 0, 0);

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_music_seeds <folder>\n");
         return 2;
@@ -51,8 +50,7 @@ int main(int argc, char** argv)
         settings.rate = seed.rate;
         settings.quality = seed.quality;
         std::string path = std::string(argv[1]) + "/" + seed.name;
-        if (!WriteOggVorbisChannels(path.c_str(), pointers.data(), seed.channels, seed.frames,
-                                    settings)) {
+        if (!WriteOggVorbisChannels(path.c_str(), pointers.data(), seed.channels, seed.frames, settings)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             ok = false;
         }

@@ -9,8 +9,7 @@ void* fillContext = nullptr;
 
 }  // namespace
 
-bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context)
-{
+bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context) {
     if (rate <= 0 || !fill) return false;
     fillFunction = fill;
     fillContext = context;
@@ -20,15 +19,13 @@ bool OpenSoundDevice(int rate, SoundFillFunction fill, void* context)
 void LockSoundDevice() {}
 void UnlockSoundDevice() {}
 
-void CloseSoundDevice()
-{
+void CloseSoundDevice() {
     fillFunction = nullptr;
     fillContext = nullptr;
 }
 
 // Mixes frameCount frames as the device's thread would. False when closed.
-bool PullSoundFrames(int16_t* frames, int frameCount)
-{
+bool PullSoundFrames(int16_t* frames, int frameCount) {
     if (!fillFunction) return false;
     fillFunction(frames, frameCount, fillContext);
     return true;

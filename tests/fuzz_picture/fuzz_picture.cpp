@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/picture_bitmap.h"
 #include "platform/platform.h"
+#include "platform/shared/picture_bitmap.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Tests of the outline-glyph service: which face a name resolves to, the shape
 // of the extruded glyph meshes (closed, oriented, holes, normals), and the
 // display lists drawn in an off-screen OSMesa context.
-#include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/osmesa.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,9 +28,7 @@ struct FontDeleter {
 };
 typedef std::unique_ptr<PlatformFont, FontDeleter> FontPtr;
 
-FontPtr ArialFont() {
-    return FontPtr(PlatformCreateFont("Arial"));
-}
+FontPtr ArialFont() { return FontPtr(PlatformCreateFont("Arial")); }
 
 GlyphMesh MeshOf(FontHandle font, unsigned char code, float deviation = 0.0f) {
     GlyphMesh mesh;
@@ -40,8 +38,7 @@ GlyphMesh MeshOf(FontHandle font, unsigned char code, float deviation = 0.0f) {
 
 // Twice the signed area of a triangle's projection on the x-y plane.
 double TriangleArea2(const float* v) {
-    return (double(v[6]) - v[0]) * (double(v[13]) - v[1]) -
-           (double(v[7]) - v[1]) * (double(v[12]) - v[0]);
+    return (double(v[6]) - v[0]) * (double(v[13]) - v[1]) - (double(v[7]) - v[1]) * (double(v[12]) - v[0]);
 }
 
 double ContourArea(const std::vector<float>& c) {
@@ -69,7 +66,7 @@ int Winding(const GlyphMesh& mesh, double x, double y) {
 }
 
 struct MeshParts {
-    double frontArea = 0, backArea = 0;   // back seen from -z
+    double frontArea = 0, backArea = 0;  // back seen from -z
     int frontCount = 0, backCount = 0, wallCount = 0;
 };
 
@@ -124,7 +121,7 @@ MeshParts CheckParts(const GlyphMesh& mesh) {
             double nx = tri[6 * k + 3], ny = tri[6 * k + 4];
             EXPECT_EQ(tri[6 * k + 5], 0.0f);
             EXPECT_NEAR(std::hypot(nx, ny), 1.0, 1e-5);
-            EXPECT_GT(nx * fx + ny * fy, 0.9);   // smoothing stays close to the face
+            EXPECT_GT(nx * fx + ny * fy, 0.9);  // smoothing stays close to the face
         }
         if (onFront == 2) {
             mx /= 2;
@@ -227,20 +224,21 @@ TEST_P(GlyphShape, IsClosedOrientedSolidWithHolesAndOutwardWalls) {
     EXPECT_FLOAT_EQ(m.originY, maxY);
     EXPECT_FLOAT_EQ(m.blackBoxX, maxX - minX);
     EXPECT_FLOAT_EQ(m.blackBoxY, maxY - minY);
-    EXPECT_GT(m.blackBoxY, 0.3f);   // a letter is drawn at em scale, not in font units
+    EXPECT_GT(m.blackBoxY, 0.3f);  // a letter is drawn at em scale, not in font units
     EXPECT_LT(m.blackBoxY, 1.2f);
 }
 
 // Windows-1251 bytes: О Ё й ы Ж Ф Я 2 0 ! and a space.
-INSTANTIATE_TEST_SUITE_P(
-    Letters, GlyphShape,
-    ::testing::Values(GlyphCase{0xCE, "O_cyr", 1, 1}, GlyphCase{0xA8, "Yo", 3, 0},
-                      GlyphCase{0xE9, "short_i", 2, 0}, GlyphCase{0xFB, "yery", 2, 1},
-                      GlyphCase{0xC6, "Zhe", 1, 0}, GlyphCase{0xD4, "Ef", 1, 2},
-                      GlyphCase{0xDF, "Ya", 1, 1}, GlyphCase{'2', "two", 1, 0},
-                      GlyphCase{'0', "zero", 1, 1}, GlyphCase{'!', "exclamation", 2, 0},
-                      GlyphCase{' ', "space", 0, 0}),
-    [](const ::testing::TestParamInfo<GlyphCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Letters, GlyphShape,
+                         ::testing::Values(GlyphCase{0xCE, "O_cyr", 1, 1}, GlyphCase{0xA8, "Yo", 3, 0},
+                                           GlyphCase{0xE9, "short_i", 2, 0}, GlyphCase{0xFB, "yery", 2, 1},
+                                           GlyphCase{0xC6, "Zhe", 1, 0}, GlyphCase{0xD4, "Ef", 1, 2},
+                                           GlyphCase{0xDF, "Ya", 1, 1}, GlyphCase{'2', "two", 1, 0},
+                                           GlyphCase{'0', "zero", 1, 1}, GlyphCase{'!', "exclamation", 2, 0},
+                                           GlyphCase{' ', "space", 0, 0}),
+                         [](const ::testing::TestParamInfo<GlyphCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Contours given upside down (a hole counter-clockwise, an outer clockwise)
 // come out the same, as orientation follows geometry: every glyph of the
@@ -288,10 +286,10 @@ TEST(GlyphMeshes, WallNormalsAreSmoothOnCurvesAndHardAtCorners) {
                     {mesh.vertices[v + 3], mesh.vertices[v + 4]});
         return normals;
     };
-    for (const auto& corner : normalsPerCorner(MeshOf(font.get(), 0xCE)))   // О
+    for (const auto& corner : normalsPerCorner(MeshOf(font.get(), 0xCE)))  // О
         EXPECT_EQ(corner.second.size(), 1u) << corner.first[0] << "," << corner.first[1];
 
-    auto square = normalsPerCorner(MeshOf(font.get(), 0xCD));   // Н: straight strokes only
+    auto square = normalsPerCorner(MeshOf(font.get(), 0xCD));  // Н: straight strokes only
     EXPECT_EQ(square.size(), 12u);
     for (const auto& corner : square) {
         ASSERT_EQ(corner.second.size(), 2u);
@@ -336,8 +334,8 @@ TEST(FontLookup, ArialResolvesToItsMetricCompatibleFace) {
 // Faces without Cyrillic (symbol and math faces) and unknown names still give
 // a face that draws every Cyrillic letter of the code page as a real glyph.
 TEST(FontLookup, EveryNameGivesAFaceWithCyrillic) {
-    for (const char* name : {"Arial", "No Such Face Xyzzy", "", "D050000L", "Standard Symbols PS",
-                             "DejaVu Math TeX Gyre"}) {
+    for (const char* name :
+         {"Arial", "No Such Face Xyzzy", "", "D050000L", "Standard Symbols PS", "DejaVu Math TeX Gyre"}) {
         SCOPED_TRACE(name);
         FontPtr font(PlatformCreateFont(name));
         ASSERT_TRUE(font);
@@ -370,11 +368,10 @@ TEST(FontLookup, TwoFontsLiveSideBySide) {
 
 TEST(CodePage, UpperHalfIsWindows1251) {
     const std::pair<unsigned char, unsigned> cases[] = {
-        {'A', 'A'},      {0x7F, 0x7F},    {0x80, 0x0402}, {0x88, 0x20AC}, {0x98, 0},
-        {0xA8, 0x0401},  {0xB8, 0x0451},  {0xB9, 0x2116}, {0xC0, 0x0410}, {0xDF, 0x042F},
-        {0xE0, 0x0430},  {0xFF, 0x044F},  {0xA0, 0x00A0}, {0x96, 0x2013}, {0xAB, 0x00AB}};
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowsCyrillicToUnicode(c.first), c.second) << int(c.first);
+        {'A', 'A'},     {0x7F, 0x7F},   {0x80, 0x0402}, {0x88, 0x20AC}, {0x98, 0},
+        {0xA8, 0x0401}, {0xB8, 0x0451}, {0xB9, 0x2116}, {0xC0, 0x0410}, {0xDF, 0x042F},
+        {0xE0, 0x0430}, {0xFF, 0x044F}, {0xA0, 0x00A0}, {0x96, 0x2013}, {0xAB, 0x00AB}};
+    for (const auto& c : cases) EXPECT_EQ(WindowsCyrillicToUnicode(c.first), c.second) << int(c.first);
 }
 
 // An off-screen GL context for the display lists.
@@ -413,11 +410,10 @@ TEST_F(GlyphLists, AllCodesGetAListAndEachMovesByItsAdvance) {
     std::vector<GlyphMetricsFloat> metrics(256);
 
     auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion,
-                                      GlyphFormatPolygons, metrics.data()));
+    ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion, GlyphFormatPolygons,
+                                      metrics.data()));
     glFinish();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("256 glyph lists built in %.1f ms\n", ms);
     RecordProperty("build_ms", std::to_string(ms));
 
@@ -441,8 +437,7 @@ TEST_F(GlyphLists, LastCodeDrawsPixelsAndSpaceDrawsNone) {
     for (GlyphFormat format : {GlyphFormatPolygons, GlyphFormatLines}) {
         SCOPED_TRACE(format);
         GLuint base = glGenLists(256);
-        ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion, format,
-                                          nullptr));
+        ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion, format, nullptr));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-0.1, 1.1, -0.3, 0.9, -1, 1);
@@ -466,8 +461,8 @@ TEST_F(GlyphLists, PartOfTheRangeGoesFromTheListBase) {
     ASSERT_TRUE(font);
     GLuint base = glGenLists(2);
     GlyphMetricsFloat metrics[2];
-    ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0xFE, 2, base, 0.0f, extrusion,
-                                      GlyphFormatPolygons, metrics));
+    ASSERT_TRUE(
+        BuildFontOutlineLists(font.get(), 0xFE, 2, base, 0.0f, extrusion, GlyphFormatPolygons, metrics));
     EXPECT_EQ(metrics[1].cellIncX, MeshOf(font.get(), 0xFF).advance);
     EXPECT_EQ(metrics[0].cellIncX, MeshOf(font.get(), 0xFE).advance);
     glDeleteLists(base, 2);
@@ -480,12 +475,12 @@ TEST_F(GlyphLists, PartOfTheRangeGoesFromTheListBase) {
 // and where lighting could carry them, Mesa's feedback returns only the first
 // draw of a display list (the caps), never the wall strips after it.
 std::vector<std::array<const float*, 3>> DrawnTriangles(FontHandle font, unsigned char code,
-                                                       GlyphDrawing* drawing) {
+                                                        GlyphDrawing* drawing) {
     std::vector<std::array<const float*, 3>> triangles;
     FT_Library library;
     if (FT_Init_FreeType(&library)) return triangles;
     FT_Face face;
-    ::GlyphShape shape;   // the geometry's, not the test suite of that name
+    ::GlyphShape shape;  // the geometry's, not the test suite of that name
     if (FT_New_Face(library, FontFilePath(font), FontFaceIndex(font), &face) == 0) {
         FT_UInt index = FT_Get_Char_Index(face, WindowsCyrillicToUnicode(code));
         if (index && FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
@@ -533,8 +528,7 @@ TEST_P(DrawnNormals, AreUnitAndPointOutOfTheSolid) {
     for (const auto& triangle : triangles) {
         double cx = 0, cy = 0, mx = 0, my = 0;
         for (const float* v : triangle) {
-            ASSERT_NEAR(std::sqrt(double(v[3]) * v[3] + double(v[4]) * v[4] + double(v[5]) * v[5]),
-                        1.0, 1e-6)
+            ASSERT_NEAR(std::sqrt(double(v[3]) * v[3] + double(v[4]) * v[4] + double(v[5]) * v[5]), 1.0, 1e-6)
                 << v[0] << "," << v[1] << "," << v[2];
             cx += v[0] / 3.0;
             cy += v[1] / 3.0;
@@ -570,16 +564,16 @@ TEST_P(DrawnNormals, AreUnitAndPointOutOfTheSolid) {
 }
 
 // Windows-1251 bytes: О and 0 (each with a hole), Н (square corners).
-INSTANTIATE_TEST_SUITE_P(
-    Letters, DrawnNormals,
-    ::testing::Values(NormalCase{0xCE, "O_cyr"}, NormalCase{'0', "zero"},
-                      NormalCase{0xCD, "En"}),
-    [](const ::testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Letters, DrawnNormals,
+                         ::testing::Values(NormalCase{0xCE, "O_cyr"}, NormalCase{'0', "zero"},
+                                           NormalCase{0xCD, "En"}),
+                         [](const ::testing::TestParamInfo<NormalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(GlyphListsWithoutFont, NullFontFails) {
     GlyphMetricsFloat metrics[1];
-    EXPECT_FALSE(BuildFontOutlineLists(nullptr, 0, 1, 1, 0.0f, extrusion, GlyphFormatPolygons,
-                                       metrics));
+    EXPECT_FALSE(BuildFontOutlineLists(nullptr, 0, 1, 1, 0.0f, extrusion, GlyphFormatPolygons, metrics));
     GlyphMesh mesh;
     EXPECT_FALSE(BuildGlyphMesh(nullptr, 'A', 0.0f, extrusion, &mesh));
 }

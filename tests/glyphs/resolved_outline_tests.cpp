@@ -3,9 +3,9 @@
 // TrueType and CFF): every solid closed and manifold, facing out, without
 // zero-area triangles, its front cap covering what FreeType fills; codes
 // without a glyph; and the geometry kept while the face's file is unchanged.
-#include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/osmesa.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -34,9 +34,7 @@ struct FontDeleter {
 };
 typedef std::unique_ptr<PlatformFont, FontDeleter> FontPtr;
 
-std::string FixturePath(const char* file) {
-    return std::string(GLYPH_FIXTURE_DIR) + "/" + file;
-}
+std::string FixturePath(const char* file) { return std::string(GLYPH_FIXTURE_DIR) + "/" + file; }
 
 int CountOuter(const GlyphMesh& mesh, bool outer) {
     int count = 0;
@@ -44,8 +42,7 @@ int CountOuter(const GlyphMesh& mesh, bool outer) {
         double area = 0;
         for (size_t i = 0, n = contour.size() / 2; i < n; ++i) {
             size_t j = (i + 1) % n;
-            area += double(contour[2 * i]) * contour[2 * j + 1] -
-                    double(contour[2 * j]) * contour[2 * i + 1];
+            area += double(contour[2 * i]) * contour[2 * j + 1] - double(contour[2 * j]) * contour[2 * i + 1];
         }
         count += (area > 0) == outer;
     }
@@ -53,27 +50,26 @@ int CountOuter(const GlyphMesh& mesh, bool outer) {
 }
 
 struct TroubleCase {
-    unsigned char code;   // Windows-1251
+    unsigned char code;  // Windows-1251
     const char* name;
-    int outer, holes;     // of the filled region
+    int outer, holes;  // of the filled region
 };
 
 // One glyph per kind of trouble (see make_fixture_fonts.py).
 const TroubleCase troubleCases[] = {
-    {'A', "crossbar_over_legs", 1, 1},   // was cut out as a hole
-    {'#', "overlapping_bars", 1, 1},     // walls stood inside the solid
-    {'X', "bowtie", 2, 0},               // one lobe's walls faced inward
-    {0x9F, "twisted_tail", 3, 0},        // 'џ': a loop running the other way
-    {'8', "opposite_overlap", 2, 0},     // the overlap winds 0: empty
-    {'O', "nested_rings", 2, 1},         // island in a hole in an outline
+    {'A', "crossbar_over_legs", 1, 1},  // was cut out as a hole
+    {'#', "overlapping_bars", 1, 1},    // walls stood inside the solid
+    {'X', "bowtie", 2, 0},              // one lobe's walls faced inward
+    {0x9F, "twisted_tail", 3, 0},       // 'џ': a loop running the other way
+    {'8', "opposite_overlap", 2, 0},    // the overlap winds 0: empty
+    {'O', "nested_rings", 2, 1},        // island in a hole in an outline
     {'V', "shallow_crossing", 1, 0},
-    {0xC6, "stem_with_arms", 1, 0},      // 'Ж': points in line along the stem
+    {0xC6, "stem_with_arms", 1, 0},  // 'Ж': points in line along the stem
     {'D', "upside_down", 1, 1},
-    {'L', "holes_tip_to_tip", 1, 2},     // the parted tips overlapped
+    {'L', "holes_tip_to_tip", 1, 2},  // the parted tips overlapped
 };
 
-class TroubleGlyph
-    : public ::testing::TestWithParam<std::tuple<const char*, TroubleCase>> {};
+class TroubleGlyph : public ::testing::TestWithParam<std::tuple<const char*, TroubleCase>> {};
 
 TEST_P(TroubleGlyph, IsClosedSolidThatFillsWhatFreeTypeFills) {
     const std::string path = FixturePath(std::get<0>(GetParam()));
@@ -102,18 +98,16 @@ TEST_P(TroubleGlyph, IsClosedSolidThatFillsWhatFreeTypeFills) {
     ASSERT_TRUE(BuildGlyphMesh(font.get(), c.code, 1e-4f, extrusion, &fine));
     double raster = RasterisedArea(path.c_str(), 0, WindowsCyrillicToUnicode(c.code), ppem);
     ASSERT_GT(raster, 0.0);
-    EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster,
-                AreaTolerance(OutlinePerimeter(fine), ppem));
+    EXPECT_NEAR(CheckMesh(fine, extrusion).frontArea, raster, AreaTolerance(OutlinePerimeter(fine), ppem));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FixtureFaces, TroubleGlyph,
-    ::testing::Combine(::testing::Values("overlaps.ttf", "overlaps.otf"),
-                       ::testing::ValuesIn(troubleCases)),
-    [](const ::testing::TestParamInfo<TroubleGlyph::ParamType>& info) {
-        std::string file = std::get<0>(info.param);
-        return file.substr(file.find('.') + 1) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(FixtureFaces, TroubleGlyph,
+                         ::testing::Combine(::testing::Values("overlaps.ttf", "overlaps.otf"),
+                                            ::testing::ValuesIn(troubleCases)),
+                         [](const ::testing::TestParamInfo<TroubleGlyph::ParamType>& info) {
+                             std::string file = std::get<0>(info.param);
+                             return file.substr(file.find('.') + 1) + "_" + std::get<1>(info.param).name;
+                         });
 
 // The installed faces the tests can count on: every code a closed solid
 // without zero-area triangles (the tessellator leaves slivers along stems
@@ -183,29 +177,37 @@ struct HandOutline {
 
 const HandOutline handOutlines[] = {
     {"spike_onto_edge",
-     {{900, 900}, {876, 123}, {861, 0}, {877, 128}, {1000, 128}, {1000, -300}, {826, -300},
-      {867, 0}, {100, 0}, {100, -300}, {0, -300}, {0, 900}},
-     std::vector<char>(12, 1), {11}},
+     {{900, 900},
+      {876, 123},
+      {861, 0},
+      {877, 128},
+      {1000, 128},
+      {1000, -300},
+      {826, -300},
+      {867, 0},
+      {100, 0},
+      {100, -300},
+      {0, -300},
+      {0, 900}},
+     std::vector<char>(12, 1),
+     {11}},
     {"sliver_on_a_corner",
      // The letter's outline, its lower counter, and the sliver on the
      // counter's first point.
-     {
-      {653, 286}, {653, 315}, {636, 345}, {612, 363}, {636, 361}, {669, 358}, {697, 356},
-      {700, 358}, {698, 365}, {697, 373}, {697, 380}, {697, 387}, {698, 397}, {700, 404},
-      {697, 406}, {661, 403}, {619, 395}, {563, 392}, {550, 396}, {535, 399}, {519, 399},
-      {438, 399}, {380, 349}, {380, 285}, {380, 247}, {394, 220}, {411, 207}, {415, 202},
-      {395, 184}, {384, 150}, {384, 125}, {384, 93}, {404, 73}, {426, 67}, {388, 43}, {360, 9},
-      {360, -24}, {360, -89}, {435, -109}, {490, -109}, {586, -109}, {707, -63}, {707, 18},
-      {707, 95}, {623, 117}, {554, 117}, {541, 117}, {524, 115}, {507, 113}, {496, 112},
-      {489, 111}, {485, 111}, {464, 111}, {442, 111}, {442, 144}, {442, 159}, {446, 176},
-      {454, 189}, {460, 186}, {475, 177}, {493, 175}, {518, 175}, {605, 175}, {653, 225},
-      {476, 54}, {498, 54}, {518, 57}, {528, 57}, {570, 57}, {630, 53}, {630, 1}, {630, -45},
-      {575, -78}, {511, -78}, {485, -78}, {441, -60}, {441, -9}, {441, 15}, {449, 32}, {477, 54},
-      {477, 54}, {477, 54}, {478, 55}, {480, 55}, {479, 54}},
-     {
-      1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1,
-      2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1,
-      2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2},
+     {{653, 286},  {653, 315}, {636, 345}, {612, 363}, {636, 361}, {669, 358}, {697, 356},  {700, 358},
+      {698, 365},  {697, 373}, {697, 380}, {697, 387}, {698, 397}, {700, 404}, {697, 406},  {661, 403},
+      {619, 395},  {563, 392}, {550, 396}, {535, 399}, {519, 399}, {438, 399}, {380, 349},  {380, 285},
+      {380, 247},  {394, 220}, {411, 207}, {415, 202}, {395, 184}, {384, 150}, {384, 125},  {384, 93},
+      {404, 73},   {426, 67},  {388, 43},  {360, 9},   {360, -24}, {360, -89}, {435, -109}, {490, -109},
+      {586, -109}, {707, -63}, {707, 18},  {707, 95},  {623, 117}, {554, 117}, {541, 117},  {524, 115},
+      {507, 113},  {496, 112}, {489, 111}, {485, 111}, {464, 111}, {442, 111}, {442, 144},  {442, 159},
+      {446, 176},  {454, 189}, {460, 186}, {475, 177}, {493, 175}, {518, 175}, {605, 175},  {653, 225},
+      {476, 54},   {498, 54},  {518, 57},  {528, 57},  {570, 57},  {630, 53},  {630, 1},    {630, -45},
+      {575, -78},  {511, -78}, {485, -78}, {441, -60}, {441, -9},  {441, 15},  {449, 32},   {477, 54},
+      {477, 54},   {477, 54},  {478, 55},  {480, 55},  {479, 54}},
+     {1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1, 2, 2, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 2,
+      2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1,
+      1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 2, 2},
      {63, 78, 84}},
 };
 
@@ -248,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HandBuiltOutline, ::testing::ValuesIn(handOutlin
 TEST(ResolvedOutline, CodesWithoutACharacterAdvanceZero) {
     FontPtr font(OpenFontFile(FixturePath("overlaps.ttf").c_str(), 0));
     ASSERT_TRUE(font);
-    const std::pair<unsigned char, float> cases[] = {
-        {0x00, 0.0f}, {0x98, 0.0f}, {'B', 0.0f}, {0xC0, 0.0f}, {' ', 0.25f}, {'A', 0.6f}};
+    const std::pair<unsigned char, float> cases[] = {{0x00, 0.0f}, {0x98, 0.0f}, {'B', 0.0f},
+                                                     {0xC0, 0.0f}, {' ', 0.25f}, {'A', 0.6f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.first));
         GlyphMesh mesh;
@@ -271,8 +273,7 @@ protected:
         context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
         ASSERT_TRUE(context);
         ASSERT_TRUE(OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, 64, 64));
-        folder = std::filesystem::temp_directory_path() /
-                 ("glyph_cache_" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() / ("glyph_cache_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
@@ -289,8 +290,8 @@ protected:
         unsigned long before = ResolvedGlyphCount();
         GLuint base = glGenLists(256);
         std::vector<GlyphMetricsFloat> metrics(256);
-        EXPECT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, deviation, extrusion,
-                                          GlyphFormatPolygons, metrics.data()));
+        EXPECT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, deviation, extrusion, GlyphFormatPolygons,
+                                          metrics.data()));
         *advanceA = metrics['A'].cellIncX;
         glDeleteLists(base, 256);
         return ResolvedGlyphCount() - before;
@@ -312,8 +313,7 @@ TEST_F(KeptGeometry, RebuildResolvesOnlyWhenTheFaceFileChanged) {
     EXPECT_EQ(BuildLists(file, 0.01f, &advance), 256u);
     EXPECT_EQ(BuildLists(file, 0.01f, &advance), 0u);
 
-    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
-                                               std::chrono::seconds(5));
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
     EXPECT_EQ(BuildLists(file, 0.01f, &advance), 256u);
 
     FontPtr arial(PlatformCreateFont("Arial"));
@@ -321,7 +321,7 @@ TEST_F(KeptGeometry, RebuildResolvesOnlyWhenTheFaceFileChanged) {
     std::filesystem::copy_file(FontFilePath(arial.get()), file,
                                std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(BuildLists(file, 0.01f, &advance), 256u);
-    EXPECT_NE(advance, 0.6f);   // Liberation Sans's 'A', not the fixture's
+    EXPECT_NE(advance, 0.6f);  // Liberation Sans's 'A', not the fixture's
     EXPECT_EQ(BuildLists(file, 0.01f, &advance), 0u);
 }
 
@@ -338,8 +338,8 @@ TEST_F(KeptGeometry, ListsFromKeptGeometryDrawTheSame) {
         FontPtr font(OpenFontFile(file.c_str(), 0));
         ASSERT_TRUE(font);
         GLuint base = glGenLists(256);
-        ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion,
-                                          GlyphFormatPolygons, nullptr));
+        ASSERT_TRUE(
+            BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion, GlyphFormatPolygons, nullptr));
         for (unsigned char code : {'A', '#', 'X', 'O'}) {
             glClear(GL_COLOR_BUFFER_BIT);
             glLoadIdentity();
@@ -364,8 +364,8 @@ TEST_F(KeptGeometry, ListsDrawTheSameSolidAsTheMesh) {
     FontPtr font(OpenFontFile(FixturePath("overlaps.ttf").c_str(), 0));
     ASSERT_TRUE(font);
     GLuint base = glGenLists(256);
-    ASSERT_TRUE(BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion,
-                                      GlyphFormatPolygons, nullptr));
+    ASSERT_TRUE(
+        BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion, GlyphFormatPolygons, nullptr));
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

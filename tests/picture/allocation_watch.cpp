@@ -12,66 +12,39 @@ namespace {
 std::atomic<bool> watching{false};
 std::atomic<size_t> largest{0};
 
-void* Allocate(size_t size)
-{
-    if (watching && size > largest)
-        largest = size;
+void* Allocate(size_t size) {
+    if (watching && size > largest) largest = size;
     return std::malloc(size ? size : 1);
 }
 
 }  // namespace
 
-void StartWatchingAllocations()
-{
+void StartWatchingAllocations() {
     largest = 0;
     watching = true;
 }
 
-size_t StopWatchingAllocations()
-{
+size_t StopWatchingAllocations() {
     watching = false;
     return largest;
 }
 
-void* operator new(size_t size)
-{
+void* operator new(size_t size) {
     void* memory = Allocate(size);
-    if (!memory)
-        throw std::bad_alloc();
+    if (!memory) throw std::bad_alloc();
     return memory;
 }
 
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
+void* operator new[](size_t size) { return operator new(size); }
 
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 
-void* operator new[](size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
+void operator delete(void* memory) noexcept { std::free(memory); }
 
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
+void operator delete[](void* memory) noexcept { std::free(memory); }
 
-void operator delete(void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
-void operator delete[](void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
+void operator delete[](void* memory, size_t) noexcept { std::free(memory); }

@@ -1,16 +1,16 @@
 // Tests of the JPEG picture service (load, size, draw into a bottom-up BGRX
 // bitmap, release) and of the two pictures the scene ships with. Fixture
 // JPEGs are encoded here with TurboJPEG into a temporary folder.
-#include "platform/shared/picture_bitmap.h"
 #include "platform/platform.h"
+#include "platform/shared/picture_bitmap.h"
 #include "tests/picture/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>  // before jpeglib.h, which uses FILE
 
-#include <jpeglib.h>
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -37,15 +37,13 @@ struct RgbImage {
     std::vector<unsigned char> rgb;  // top-down
 };
 
-std::string TempFolder()
-{
+std::string TempFolder() {
     static std::string folder;
     if (folder.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "picture_tests.XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        if (!mkdtemp(buffer.data()))
-            std::abort();
+        if (!mkdtemp(buffer.data())) std::abort();
         folder = buffer.data();
     }
     return folder;
@@ -57,8 +55,7 @@ public:
 };
 const auto* cleanupRegistration = ::testing::AddGlobalTestEnvironment(new TempFolderCleanup);
 
-void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr) << path;
     if (!bytes.empty()) {
@@ -67,17 +64,14 @@ void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
     std::fclose(file);
 }
 
-std::vector<unsigned char> EncodeJpeg(const RgbImage& image, int subsampling, int quality, int flags)
-{
+std::vector<unsigned char> EncodeJpeg(const RgbImage& image, int subsampling, int quality, int flags) {
     tjhandle encoder = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    int result = tjCompress2(encoder, image.rgb.data(), image.width, image.width * 3,
-                             image.height, TJPF_RGB, &jpeg, &size, subsampling, quality,
-                             flags | TJFLAG_ACCURATEDCT);
+    int result = tjCompress2(encoder, image.rgb.data(), image.width, image.width * 3, image.height, TJPF_RGB,
+                             &jpeg, &size, subsampling, quality, flags | TJFLAG_ACCURATEDCT);
     std::vector<unsigned char> bytes;
-    if (result == 0)
-        bytes.assign(jpeg, jpeg + size);
+    if (result == 0) bytes.assign(jpeg, jpeg + size);
     tjFree(jpeg);
     tjDestroy(encoder);
     return bytes;
@@ -90,8 +84,7 @@ const Rgb topRight{20, 220, 30};
 const Rgb bottomLeft{25, 30, 225};
 const Rgb bottomRight{240, 230, 20};
 
-RgbImage QuadrantImage()
-{
+RgbImage QuadrantImage() {
     RgbImage image{16, 16, std::vector<unsigned char>(16 * 16 * 3)};
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -106,8 +99,7 @@ RgbImage QuadrantImage()
 }
 
 // Smooth ramps (red across, green down) that survive JPEG within a few levels.
-RgbImage RampImage(int width, int height)
-{
+RgbImage RampImage(int width, int height) {
     RgbImage image{width, height, std::vector<unsigned char>(static_cast<size_t>(width) * height * 3)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -121,8 +113,7 @@ RgbImage RampImage(int width, int height)
 }
 
 std::string WriteJpeg(const std::string& name, const RgbImage& image, int subsampling = TJSAMP_444,
-                      int quality = 100, int flags = 0)
-{
+                      int quality = 100, int flags = 0) {
     std::string path = TempFolder() + "/" + name;
     std::vector<unsigned char> bytes = EncodeJpeg(image, subsampling, quality, flags);
     EXPECT_FALSE(bytes.empty());
@@ -130,13 +121,9 @@ std::string WriteJpeg(const std::string& name, const RgbImage& image, int subsam
     return path;
 }
 
-std::string PathIn(const char* name)
-{
-    return TempFolder() + "/" + name;
-}
+std::string PathIn(const char* name) { return TempFolder() + "/" + name; }
 
-std::string WriteBytes(const char* name, const std::vector<unsigned char>& bytes)
-{
+std::string WriteBytes(const char* name, const std::vector<unsigned char>& bytes) {
     std::string path = PathIn(name);
     WriteFile(path, bytes);
     return path;
@@ -144,24 +131,20 @@ std::string WriteBytes(const char* name, const std::vector<unsigned char>& bytes
 
 // Offset of the first marker of the given kind (0xC0 baseline frame, 0xC2
 // progressive frame, 0xDA scan), or 0.
-size_t FindMarker(const std::vector<unsigned char>& jpeg, unsigned char kind)
-{
+size_t FindMarker(const std::vector<unsigned char>& jpeg, unsigned char kind) {
     for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == kind)
-            return i;
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == kind) return i;
     }
     return 0;
 }
 
 // Draws the picture into a fresh bitmap of the given size; the bitmap memory
 // comes back as a byte vector (bottom-up BGRX).
-std::vector<unsigned char> Render(PictureHandle picture, int width, int height)
-{
+std::vector<unsigned char> Render(PictureHandle picture, int width, int height) {
     unsigned char* pixels = nullptr;
     BitmapHandle bitmap = CreatePixelBitmap(width, height, &pixels);
     EXPECT_NE(bitmap, nullptr);
-    if (!bitmap)
-        return {};
+    if (!bitmap) return {};
     std::memset(pixels, 0x5A, static_cast<size_t>(width) * height * 4);
     PlatformRenderPicture(picture, bitmap);
     std::vector<unsigned char> copy(pixels, pixels + static_cast<size_t>(width) * height * 4);
@@ -171,25 +154,21 @@ std::vector<unsigned char> Render(PictureHandle picture, int width, int height)
 
 // Checks one bitmap pixel, addressed by its place in the picture (row 0 at
 // the top), against an RGB colour.
-::testing::AssertionResult PixelNear(const std::vector<unsigned char>& bitmap, int width, int height,
-                                     int x, int topRow, Rgb expected, int tolerance)
-{
-    const unsigned char* pixel =
-        &bitmap[(static_cast<size_t>(height - 1 - topRow) * width + x) * 4];
+::testing::AssertionResult PixelNear(const std::vector<unsigned char>& bitmap, int width, int height, int x,
+                                     int topRow, Rgb expected, int tolerance) {
+    const unsigned char* pixel = &bitmap[(static_cast<size_t>(height - 1 - topRow) * width + x) * 4];
     Rgb actual{pixel[2], pixel[1], pixel[0]};
     if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
         std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "pixel (" << x << ", " << topRow << ") from the top is RGB " << actual.r << ","
-           << actual.g << "," << actual.b << ", expected " << expected.r << "," << expected.g
-           << "," << expected.b;
+           << "pixel (" << x << ", " << topRow << ") from the top is RGB " << actual.r << "," << actual.g
+           << "," << actual.b << ", expected " << expected.r << "," << expected.g << "," << expected.b;
 }
 
 // ---------------------------------------------------------------------------
 
-TEST(PictureService, QuadrantsLandBottomUpInBlueGreenRedOrder)
-{
+TEST(PictureService, QuadrantsLandBottomUpInBlueGreenRedOrder) {
     PictureHandle picture = PlatformLoadPicture(WriteJpeg("quadrants.jpg", QuadrantImage()).c_str());
     ASSERT_NE(picture, nullptr);
     int width = 0;
@@ -220,18 +199,14 @@ struct KindCase {
     unsigned char frameMarker;
 };
 
-void PrintTo(const KindCase& kind, std::ostream* out)
-{
-    *out << kind.name;
-}
+void PrintTo(const KindCase& kind, std::ostream* out) { *out << kind.name; }
 
 class PictureKinds : public ::testing::TestWithParam<KindCase> {};
 
 // Same-size drawing is an exact, flipped copy of what TurboJPEG decodes, and
 // that decode is close to the source ramps: orientation, size and channel
 // order hold for every kind of JPEG and for sides that are not powers of two.
-TEST_P(PictureKinds, SameSizeDrawingIsExactFlippedDecode)
-{
+TEST_P(PictureKinds, SameSizeDrawingIsExactFlippedDecode) {
     const KindCase& kind = GetParam();
     RgbImage source = RampImage(kind.width, kind.height);
     std::vector<unsigned char> jpeg = EncodeJpeg(source, kind.subsampling, 95, kind.flags);
@@ -250,8 +225,8 @@ TEST_P(PictureKinds, SameSizeDrawingIsExactFlippedDecode)
 
     std::vector<unsigned char> reference(static_cast<size_t>(width) * height * 4);
     tjhandle decoder = tjInitDecompress();
-    ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), reference.data(), width, width * 4,
-                            height, TJPF_BGRX, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT),
+    ASSERT_EQ(tjDecompress2(decoder, jpeg.data(), jpeg.size(), reference.data(), width, width * 4, height,
+                            TJPF_BGRX, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT),
               0);
     tjDestroy(decoder);
 
@@ -269,12 +244,11 @@ TEST_P(PictureKinds, SameSizeDrawingIsExactFlippedDecode)
     }
     if (!grey) {
         // Spot checks against the source, picture rows counted from the top.
-        const int probes[][2] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1},
-                                 {width / 3, height / 2}};
+        const int probes[][2] = {
+            {0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}, {width / 3, height / 2}};
         for (const auto& probe : probes) {
             const unsigned char* rgb = &source.rgb[(static_cast<size_t>(probe[1]) * width + probe[0]) * 3];
-            EXPECT_TRUE(PixelNear(bitmap, width, height, probe[0], probe[1],
-                                  Rgb{rgb[0], rgb[1], rgb[2]}, 8));
+            EXPECT_TRUE(PixelNear(bitmap, width, height, probe[0], probe[1], Rgb{rgb[0], rgb[1], rgb[2]}, 8));
         }
     }
 }
@@ -297,20 +271,17 @@ struct Cmyk {
 };
 
 // Stored values per quadrant, chosen so that the two conventions differ.
-const Cmyk cmykQuadrants[4] = {{30, 220, 200, 255}, {240, 40, 90, 230}, {128, 128, 20, 100},
-                               {255, 255, 255, 10}};
+const Cmyk cmykQuadrants[4] = {
+    {30, 220, 200, 255}, {240, 40, 90, 230}, {128, 128, 20, 100}, {255, 255, 255, 10}};
 
-Rgb CmykToRgb(Cmyk stored, bool inverted)
-{
-    if (!inverted)
-        stored = Cmyk{255 - stored.c, 255 - stored.m, 255 - stored.y, 255 - stored.k};
+Rgb CmykToRgb(Cmyk stored, bool inverted) {
+    if (!inverted) stored = Cmyk{255 - stored.c, 255 - stored.m, 255 - stored.y, 255 - stored.k};
     return Rgb{stored.c * stored.k / 255, stored.m * stored.k / 255, stored.y * stored.k / 255};
 }
 
 // A 16 x 16 four-quadrant picture (top-left, top-right, bottom-left,
 // bottom-right) written with libjpeg as a CMYK or a YCCK JPEG.
-std::vector<unsigned char> EncodeCmykJpeg(J_COLOR_SPACE storedAs, bool adobeMarker)
-{
+std::vector<unsigned char> EncodeCmykJpeg(J_COLOR_SPACE storedAs, bool adobeMarker) {
     std::vector<unsigned char> cmyk(16 * 16 * 4);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -357,15 +328,11 @@ struct CmykCase {
     bool adobeMarker;
 };
 
-void PrintTo(const CmykCase& kind, std::ostream* out)
-{
-    *out << kind.name;
-}
+void PrintTo(const CmykCase& kind, std::ostream* out) { *out << kind.name; }
 
 class CmykPictures : public ::testing::TestWithParam<CmykCase> {};
 
-TEST_P(CmykPictures, DecodeToRgb)
-{
+TEST_P(CmykPictures, DecodeToRgb) {
     const CmykCase& kind = GetParam();
     std::vector<unsigned char> jpeg = EncodeCmykJpeg(kind.storedAs, kind.adobeMarker);
     std::string path = WriteBytes((std::string(kind.name) + ".jpg").c_str(), jpeg);
@@ -380,23 +347,23 @@ TEST_P(CmykPictures, DecodeToRgb)
     PlatformReleasePicture(picture);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            Rgb expected =
-                CmykToRgb(cmykQuadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)], kind.adobeMarker);
+            Rgb expected = CmykToRgb(cmykQuadrants[(y < 8 ? 0 : 2) + (x < 8 ? 0 : 1)], kind.adobeMarker);
             ASSERT_TRUE(PixelNear(bitmap, 16, 16, x, y, expected, 4));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, CmykPictures,
-    ::testing::Values(CmykCase{"cmyk_adobe", JCS_CMYK, true}, CmykCase{"ycck_adobe", JCS_YCCK, true},
-                      CmykCase{"cmyk_without_adobe_marker", JCS_CMYK, false}),
-    [](const ::testing::TestParamInfo<CmykCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, CmykPictures,
+                         ::testing::Values(CmykCase{"cmyk_adobe", JCS_CMYK, true},
+                                           CmykCase{"ycck_adobe", JCS_YCCK, true},
+                                           CmykCase{"cmyk_without_adobe_marker", JCS_CMYK, false}),
+                         [](const ::testing::TestParamInfo<CmykCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Drawing into a bitmap of another size fills all of it with the picture
 // scaled: away from the seams, each quadrant's colour covers its share.
-TEST(PictureService, ScalesToFillBitmapsOfOtherSizes)
-{
+TEST(PictureService, ScalesToFillBitmapsOfOtherSizes) {
     PictureHandle picture = PlatformLoadPicture(WriteJpeg("scale.jpg", QuadrantImage()).c_str());
     ASSERT_NE(picture, nullptr);
     const int sizes[][2] = {{32, 24}, {8, 6}, {100, 7}, {3, 40}};
@@ -407,12 +374,10 @@ TEST(PictureService, ScalesToFillBitmapsOfOtherSizes)
         std::vector<unsigned char> bitmap = Render(picture, width, height);
         for (int y = 0; y < height; ++y) {
             double sourceY = (y + 0.5) * 16 / height - 0.5;
-            if (sourceY > 6.5 && sourceY < 8.5)
-                continue;  // blends across the seam
+            if (sourceY > 6.5 && sourceY < 8.5) continue;  // blends across the seam
             for (int x = 0; x < width; ++x) {
                 double sourceX = (x + 0.5) * 16 / width - 0.5;
-                if (sourceX > 6.5 && sourceX < 8.5)
-                    continue;
+                if (sourceX > 6.5 && sourceX < 8.5) continue;
                 Rgb expected = sourceY < 8 ? (sourceX < 8 ? topLeft : topRight)
                                            : (sourceX < 8 ? bottomLeft : bottomRight);
                 ASSERT_TRUE(PixelNear(bitmap, width, height, x, y, expected, 4));
@@ -430,12 +395,9 @@ struct BadFileCase {
 
 const BadFileCase badFiles[] = {
     {"Missing", [](const std::vector<unsigned char>&) { return PathIn("no_such_picture.jpg"); }},
-    {"MissingFolder",
-     [](const std::vector<unsigned char>&) { return PathIn("no_such_folder/picture.jpg"); }},
+    {"MissingFolder", [](const std::vector<unsigned char>&) { return PathIn("no_such_folder/picture.jpg"); }},
     {"WebAddress",
-     [](const std::vector<unsigned char>&) {
-         return std::string("http://example.com/data/snow.jpg");
-     }},
+     [](const std::vector<unsigned char>&) { return std::string("http://example.com/data/snow.jpg"); }},
     {"Folder", [](const std::vector<unsigned char>&) { return TempFolder(); }},
     {"Empty", [](const std::vector<unsigned char>&) { return WriteBytes("empty.jpg", {}); }},
     {"OnlyStartAndEndMarkers",
@@ -469,8 +431,9 @@ const BadFileCase badFiles[] = {
      }},
     {"PngSignature",
      [](const std::vector<unsigned char>&) {
-         return WriteBytes("picture.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
-                                           'I', 'H', 'D', 'R', 0, 0, 0, 16, 0, 0, 0, 16, 8, 2, 0, 0, 0});
+         return WriteBytes("picture.png",
+                           {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,  0, 0, 13, 'I', 'H', 'D',
+                            'R',  0,   0,   0,   16,   0,    0,    0,    16, 8, 2, 0,  0,   0});
      }},
     {"Text",
      [](const std::vector<unsigned char>&) {
@@ -506,15 +469,11 @@ const BadFileCase badFiles[] = {
      }},
 };
 
-void PrintTo(const BadFileCase& file, std::ostream* out)
-{
-    *out << file.name;
-}
+void PrintTo(const BadFileCase& file, std::ostream* out) { *out << file.name; }
 
 class BadFiles : public ::testing::TestWithParam<BadFileCase> {};
 
-TEST_P(BadFiles, LoadReturnsNull)
-{
+TEST_P(BadFiles, LoadReturnsNull) {
     std::vector<unsigned char> validJpeg = EncodeJpeg(RampImage(64, 48), TJSAMP_420, 90, 0);
     ASSERT_FALSE(validJpeg.empty());
     std::string path = GetParam().make(validJpeg);
@@ -530,8 +489,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFiles, ::testing::ValuesIn(badFiles),
 
 // A header that claims a huge (or empty) picture is refused from the header
 // alone: no allocation anywhere near the claimed pixel size is made.
-TEST(PictureService, RefusesOversizedHeadersBeforeAllocating)
-{
+TEST(PictureService, RefusesOversizedHeadersBeforeAllocating) {
     std::vector<unsigned char> jpeg = EncodeJpeg(RampImage(16, 16), TJSAMP_444, 90, 0);
     size_t frame = FindMarker(jpeg, 0xC0);
     ASSERT_NE(frame, 0u);
@@ -556,8 +514,7 @@ TEST(PictureService, RefusesOversizedHeadersBeforeAllocating)
 
 // The service takes paths of this system as they are: a backslash is an
 // ordinary character of a folder's name here.
-TEST(PictureService, LoadsFromFoldersWhoseNamesHoldBackslashes)
-{
+TEST(PictureService, LoadsFromFoldersWhoseNamesHoldBackslashes) {
     for (const char* folderName : {"back\\slash", "\\leading", "trailing\\"}) {
         SCOPED_TRACE(folderName);
         std::string folder = TempFolder() + "/" + folderName;
@@ -575,8 +532,7 @@ TEST(PictureService, LoadsFromFoldersWhoseNamesHoldBackslashes)
     }
 }
 
-TEST(PixelBitmap, RefusesBadSizesAndNullsAreHarmless)
-{
+TEST(PixelBitmap, RefusesBadSizesAndNullsAreHarmless) {
     const int sizes[][2] = {{0, 10}, {10, 0}, {-1, 5}, {5, -1}, {20000, 20000}};
     for (const auto& size : sizes) {
         unsigned char* pixels = reinterpret_cast<unsigned char*>(&pixels);
@@ -603,8 +559,7 @@ TEST(PixelBitmap, RefusesBadSizesAndNullsAreHarmless)
 // GLU's rescaling of a picture whose sides are not powers of two reads two
 // bytes past the pixels it is given: the bitmap's memory reaches further, and
 // what lies there is defined.
-TEST(PixelBitmap, MemoryReachesPastTheLastPixel)
-{
+TEST(PixelBitmap, MemoryReachesPastTheLastPixel) {
     StartWatchingAllocations();
     unsigned char* pixels = nullptr;
     BitmapHandle bitmap = CreatePixelBitmap(3, 5, &pixels);
@@ -622,8 +577,7 @@ TEST(PixelBitmap, MemoryReachesPastTheLastPixel)
 
 // The quadrant picture, or its mirror image, as a JPEG padded with a comment
 // to a fixed size, so that the two versions of a file differ in content only.
-std::vector<unsigned char> PaddedQuadrantJpeg(bool mirrored, size_t size)
-{
+std::vector<unsigned char> PaddedQuadrantJpeg(bool mirrored, size_t size) {
     RgbImage image = QuadrantImage();
     if (mirrored) {
         for (int y = 0; y < 16; ++y)
@@ -642,25 +596,21 @@ std::vector<unsigned char> PaddedQuadrantJpeg(bool mirrored, size_t size)
 }
 
 // Which version the loaded picture shows: true when mirrored, by its top-left pixel.
-bool LoadsMirrored(const std::string& path)
-{
+bool LoadsMirrored(const std::string& path) {
     PictureHandle picture = PlatformLoadPicture(path.c_str());
     EXPECT_NE(picture, nullptr);
-    if (!picture)
-        return false;
+    if (!picture) return false;
     std::vector<unsigned char> bitmap = Render(picture, 16, 16);
     PlatformReleasePicture(picture);
     return PixelNear(bitmap, 16, 16, 0, 0, topRight, 3);
 }
 
-void SetModifiedTime(const std::string& path, time_t seconds)
-{
+void SetModifiedTime(const std::string& path, time_t seconds) {
     timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST(PictureCache, UnchangedFileIsNotDecodedAgain)
-{
+TEST(PictureCache, UnchangedFileIsNotDecodedAgain) {
     std::string path = WriteJpeg("kept.jpg", RampImage(256, 256));
     PictureHandle first = PlatformLoadPicture(path.c_str());
     ASSERT_NE(first, nullptr);
@@ -719,15 +669,11 @@ const FileChange fileChanges[] = {
      }},
 };
 
-void PrintTo(const FileChange& change, std::ostream* out)
-{
-    *out << change.name;
-}
+void PrintTo(const FileChange& change, std::ostream* out) { *out << change.name; }
 
 class ChangedFiles : public ::testing::TestWithParam<FileChange> {};
 
-TEST_P(ChangedFiles, AreReadAfresh)
-{
+TEST_P(ChangedFiles, AreReadAfresh) {
     const size_t size = 2048;
     std::string path = PathIn((std::string("changing_") + GetParam().name + ".jpg").c_str());
     WriteFile(path, PaddedQuadrantJpeg(false, size));
@@ -753,8 +699,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedFiles, ::testing::ValuesIn(fileChanges)
 // The pictures the scene loads from data/.
 
 // Power-of-two sides, so the texture is built from it without rescaling.
-TEST(ScenePictures, BackgroundDecodesAtItsSize)
-{
+TEST(ScenePictures, BackgroundDecodesAtItsSize) {
     PictureHandle picture = PlatformLoadPicture(SOLVINTER_SOURCE_DIR "/data/fon.jpg");
     ASSERT_NE(picture, nullptr);
     int width = 0;
@@ -767,8 +712,7 @@ TEST(ScenePictures, BackgroundDecodesAtItsSize)
 
 // The flake is added onto the scene, so anything but pure black at its edge
 // would show as a square outline around every flake.
-TEST(ScenePictures, SnowFlakeHasBlackBorderAndBrightCrystal)
-{
+TEST(ScenePictures, SnowFlakeHasBlackBorderAndBrightCrystal) {
     PictureHandle picture = PlatformLoadPicture(SOLVINTER_SOURCE_DIR "/data/snow.jpg");
     ASSERT_NE(picture, nullptr);
     int width = 0;

@@ -56,40 +56,33 @@ TEST(SdlEvents, EveryEventRowGivesItsMessage) {
     };
     const EventTarget key = EventTarget::KeyWindow, own = EventTarget::EventWindow;
     const Case cases[] = {
-        {"quit: a close for the newest window", OfType(SDL_QUIT), false, true,
-         EventTarget::NewestWindow, MessageClose, 0, 0},
-        {"Escape down", Key(SDL_KEYDOWN, SDLK_ESCAPE), false, true, key, MessageKeyDown, KeyEscape,
+        {"quit: a close for the newest window", OfType(SDL_QUIT), false, true, EventTarget::NewestWindow,
+         MessageClose, 0, 0},
+        {"Escape down", Key(SDL_KEYDOWN, SDLK_ESCAPE), false, true, key, MessageKeyDown, KeyEscape, pressed},
+        {"Escape up", Key(SDL_KEYUP, SDLK_ESCAPE), false, true, key, MessageKeyUp, KeyEscape, released},
+        {"Alt+F4 down", Key(SDL_KEYDOWN, SDLK_F4, KMOD_LALT), false, true, key, MessageSysKeyDown, KeyF1 + 3,
          pressed},
-        {"Escape up", Key(SDL_KEYUP, SDLK_ESCAPE), false, true, key, MessageKeyUp, KeyEscape,
-         released},
-        {"Alt+F4 down", Key(SDL_KEYDOWN, SDLK_F4, KMOD_LALT), false, true, key, MessageSysKeyDown,
-         KeyF1 + 3, pressed},
         {"Enter up with right Alt held", Key(SDL_KEYUP, SDLK_RETURN, KMOD_RALT), false, true, key,
          MessageSysKeyUp, KeyEnter, released},
-        {"F10 alone is a system key", Key(SDL_KEYUP, SDLK_F10), false, true, key, MessageSysKeyUp,
-         KeyF10, released},
-        {"Alt itself", Key(SDL_KEYDOWN, SDLK_LALT), false, true, key, MessageSysKeyDown, KeyAlt,
+        {"F10 alone is a system key", Key(SDL_KEYUP, SDLK_F10), false, true, key, MessageSysKeyUp, KeyF10,
+         released},
+        {"Alt itself", Key(SDL_KEYDOWN, SDLK_LALT), false, true, key, MessageSysKeyDown, KeyAlt, pressed},
+        {"Shift with F", Key(SDL_KEYDOWN, SDLK_f, KMOD_LSHIFT), false, true, key, MessageKeyDown, KeyF,
          pressed},
-        {"Shift with F", Key(SDL_KEYDOWN, SDLK_f, KMOD_LSHIFT), false, true, key, MessageKeyDown,
-         KeyF, pressed},
         {"a key without a code", Key(SDL_KEYDOWN, SDLK_CAPSLOCK), false, false, key, 0, 0, 0},
-        {"minimised", Window(SDL_WINDOWEVENT_MINIMIZED), true, true, own, MessageActivate,
-         minimisedFlag, 0},
+        {"minimised", Window(SDL_WINDOWEVENT_MINIMIZED), true, true, own, MessageActivate, minimisedFlag, 0},
         {"restored", Window(SDL_WINDOWEVENT_RESTORED), false, true, own, MessageActivate, 1, 0},
-        {"restored, still minimised", Window(SDL_WINDOWEVENT_RESTORED), true, true, own,
-         MessageActivate, minimisedFlag | 1, 0},
-        {"focus gained", Window(SDL_WINDOWEVENT_FOCUS_GAINED), false, true, own, MessageActivate,
-         1, 0},
-        {"focus lost", Window(SDL_WINDOWEVENT_FOCUS_LOST), false, true, own, MessageActivate, 0,
-         0},
-        {"focus lost when minimised", Window(SDL_WINDOWEVENT_FOCUS_LOST), true, true, own,
-         MessageActivate, minimisedFlag, 0},
+        {"restored, still minimised", Window(SDL_WINDOWEVENT_RESTORED), true, true, own, MessageActivate,
+         minimisedFlag | 1, 0},
+        {"focus gained", Window(SDL_WINDOWEVENT_FOCUS_GAINED), false, true, own, MessageActivate, 1, 0},
+        {"focus lost", Window(SDL_WINDOWEVENT_FOCUS_LOST), false, true, own, MessageActivate, 0, 0},
+        {"focus lost when minimised", Window(SDL_WINDOWEVENT_FOCUS_LOST), true, true, own, MessageActivate,
+         minimisedFlag, 0},
         {"client size 800 x 600", Window(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600), false, true, own,
          MessageSize, 0, (600 << 16) | 800},
-        {"client size 1024 x 768", Window(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768), false, true,
-         own, MessageSize, 0, (768 << 16) | 1024},
-        {"window close request", Window(SDL_WINDOWEVENT_CLOSE), false, true, own, MessageClose, 0,
-         0},
+        {"client size 1024 x 768", Window(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768), false, true, own,
+         MessageSize, 0, (768 << 16) | 1024},
+        {"window close request", Window(SDL_WINDOWEVENT_CLOSE), false, true, own, MessageClose, 0, 0},
         {"window moved", Window(SDL_WINDOWEVENT_MOVED, 10, 10), false, false, own, 0, 0, 0},
         {"window exposed", Window(SDL_WINDOWEVENT_EXPOSED), false, false, own, 0, 0, 0},
         {"text input", OfType(SDL_TEXTINPUT), false, false, own, 0, 0, 0},
@@ -176,8 +169,7 @@ TEST(SdlEvents, EveryKeyRowGivesItsCode) {
             << "no case for both ends of key row " << i;
     }
     for (size_t i = 0; i < sdlScancodeRowCount; ++i) {
-        EXPECT_TRUE(scancodes.count(sdlScancodeRows[i].first) &&
-                    scancodes.count(sdlScancodeRows[i].last))
+        EXPECT_TRUE(scancodes.count(sdlScancodeRows[i].first) && scancodes.count(sdlScancodeRows[i].last))
             << "no case for both ends of scancode row " << i;
     }
 }

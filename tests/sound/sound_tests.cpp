@@ -3,8 +3,8 @@
 // writes every mixed frame to a file, so what the layer played can be
 // compared frame by frame with a reference decode of the same Ogg file by
 // libvorbisfile.
-#include "platform/shared/sound_control.h"
 #include "platform/platform.h"
+#include "platform/shared/sound_control.h"
 #include "vorbis_writer.h"
 
 #include <gtest/gtest.h>
@@ -36,29 +36,26 @@ constexpr int channelCount = 32;
 
 struct Fixtures {
     std::string folder;
-    std::string tone;        // <folder>/data/tone.ogg
+    std::string tone;                 // <folder>/data/tone.ogg
     std::vector<int16_t> toneFrames;  // interleaved left/right, its reference decode
-    size_t toneLength = 0;   // frames
+    size_t toneLength = 0;            // frames
 };
 
 Fixtures* fixtures = nullptr;
 
-std::vector<char> ReadBytes(const std::string& path)
-{
+std::vector<char> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const std::vector<char>& bytes)
-{
+void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // 0.3 s of a rising sweep on the left and a falling one on the right, so that
 // no stretch of it repeats and a swapped or shifted channel shows.
-void WriteToneFixture(const std::string& path)
-{
+void WriteToneFixture(const std::string& path) {
     const size_t frames = mixRate * 3 / 10;
     std::vector<float> left(frames), right(frames);
     double phaseLeft = 0.0, phaseRight = 0.0;
@@ -74,8 +71,7 @@ void WriteToneFixture(const std::string& path)
     ASSERT_TRUE(WriteOggVorbis(path.c_str(), left.data(), right.data(), frames, settings));
 }
 
-std::vector<int16_t> DecodeOgg(const std::string& path)
-{
+std::vector<int16_t> DecodeOgg(const std::string& path) {
     std::vector<int16_t> samples;
     OggVorbis_File file;
     if (ov_fopen(path.c_str(), &file) != 0) return samples;
@@ -91,16 +87,14 @@ std::vector<int16_t> DecodeOgg(const std::string& path)
     return samples;
 }
 
-long FileSize(const std::string& path)
-{
+long FileSize(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
 // Points SDL's audio at the disk driver writing to outputPath. A short I/O
 // delay lets the driver run many times faster than real time.
-void UseDiskAudio(const std::string& outputPath)
-{
+void UseDiskAudio(const std::string& outputPath) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", outputPath.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "2", 1);
@@ -109,8 +103,7 @@ void UseDiskAudio(const std::string& outputPath)
 // Starts the layer on a freshly opened disk-driver device of its own (the
 // layer otherwise keeps its device, and its output file, from one start to
 // the next) and returns the path of the file it writes.
-std::string StartCapture(const std::string& name)
-{
+std::string StartCapture(const std::string& name) {
     std::string outputPath = fixtures->folder + "/" + name + ".raw";
     ReleaseSoundOutput();
     UseDiskAudio(outputPath);
@@ -121,20 +114,17 @@ std::string StartCapture(const std::string& name)
 // Waits until frames more frames have reached the file (20 s at most), so
 // that a slow load (a sanitizer build on a busy machine) cannot use up the
 // wait before anything plays.
-void WaitForMoreFrames(const std::string& outputPath, size_t frames)
-{
+void WaitForMoreFrames(const std::string& outputPath, size_t frames) {
     long target = std::max(FileSize(outputPath), 0L) + static_cast<long>(frames * 4);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (FileSize(outputPath) < target &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (FileSize(outputPath) < target && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
 // Closes the layer and its device and returns everything written,
 // interleaved left/right.
-std::vector<int16_t> FinishCapture(const std::string& outputPath)
-{
+std::vector<int16_t> FinishCapture(const std::string& outputPath) {
     ReleaseSoundOutput();
     std::vector<char> bytes = ReadBytes(outputPath);
     std::remove(outputPath.c_str());
@@ -148,8 +138,7 @@ std::vector<int16_t> FinishCapture(const std::string& outputPath)
 // samples), lets at least framesWanted frames reach the file, closes the layer
 // and returns everything that was written, interleaved left/right.
 std::vector<int16_t> CaptureOutput(const std::string& name, size_t framesWanted,
-                                   const std::function<void()>& play)
-{
+                                   const std::function<void()>& play) {
     std::string outputPath = StartCapture(name);
     play();
     WaitForMoreFrames(outputPath, framesWanted);
@@ -158,8 +147,7 @@ std::vector<int16_t> CaptureOutput(const std::string& name, size_t framesWanted,
     return samples;
 }
 
-size_t FirstSoundingFrame(const std::vector<int16_t>& samples, size_t fromFrame = 0)
-{
+size_t FirstSoundingFrame(const std::vector<int16_t>& samples, size_t fromFrame = 0) {
     for (size_t i = fromFrame * 2; i < samples.size(); ++i) {
         if (samples[i] != 0) return i / 2;
     }
@@ -168,8 +156,7 @@ size_t FirstSoundingFrame(const std::vector<int16_t>& samples, size_t fromFrame 
 
 // Where the tone starts in the output: the output is silent until the sample
 // starts, so the first sounding frames of both line up.
-size_t ToneStartIn(const std::vector<int16_t>& output, size_t fromFrame = 0)
-{
+size_t ToneStartIn(const std::vector<int16_t>& output, size_t fromFrame = 0) {
     size_t outputStart = FirstSoundingFrame(output, fromFrame);
     size_t toneStart = FirstSoundingFrame(fixtures->toneFrames);
     return outputStart >= toneStart ? outputStart - toneStart : 0;
@@ -180,8 +167,7 @@ size_t ToneStartIn(const std::vector<int16_t>& output, size_t fromFrame = 0)
 // round the last bit differently, so equal audio differs by a step or two.
 constexpr int decoderTolerance = 2;
 
-int LargestDifferenceFromTone(const std::vector<int16_t>& output, size_t startFrame)
-{
+int LargestDifferenceFromTone(const std::vector<int16_t>& output, size_t startFrame) {
     int largest = 0;
     const std::vector<int16_t>& tone = fixtures->toneFrames;
     for (size_t i = 0; i < tone.size(); ++i) {
@@ -192,16 +178,14 @@ int LargestDifferenceFromTone(const std::vector<int16_t>& output, size_t startFr
     return largest;
 }
 
-bool SilentBetween(const std::vector<int16_t>& output, size_t fromFrame, size_t toFrame)
-{
+bool SilentBetween(const std::vector<int16_t>& output, size_t fromFrame, size_t toFrame) {
     for (size_t i = fromFrame * 2; i < toFrame * 2 && i < output.size(); ++i) {
         if (output[i] != 0) return false;
     }
     return true;
 }
 
-int OpenDescriptorCount()
-{
+int OpenDescriptorCount() {
     int count = 0;
     if (DIR* folder = opendir("/proc/self/fd")) {
         while (readdir(folder)) ++count;
@@ -210,8 +194,7 @@ int OpenDescriptorCount()
     return count;
 }
 
-long ResidentKilobytes()
-{
+long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -222,8 +205,7 @@ long ResidentKilobytes()
 
 // The checksum of an Ogg page: CRC-32 with polynomial 0x04c11db7, no
 // reflection, starting from 0.
-uint32_t OggChecksum(const char* data, size_t size)
-{
+uint32_t OggChecksum(const char* data, size_t size) {
     uint32_t crc = 0;
     for (size_t i = 0; i < size; ++i) {
         crc ^= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << 24;
@@ -234,8 +216,7 @@ uint32_t OggChecksum(const char* data, size_t size)
 
 // The file with its last page claiming that the music ends at frame
 // granule, with a valid checksum, so only the stated length is wrong.
-std::vector<char> WithLastGranule(std::vector<char> ogg, uint64_t granule)
-{
+std::vector<char> WithLastGranule(std::vector<char> ogg, uint64_t granule) {
     size_t page = ogg.size() - 4;
     while (page > 0 && std::memcmp(ogg.data() + page, "OggS", 4) != 0) --page;
     for (int i = 0; i < 8; ++i) ogg[page + 6 + i] = static_cast<char>(granule >> (8 * i));
@@ -246,8 +227,7 @@ std::vector<char> WithLastGranule(std::vector<char> ogg, uint64_t granule)
 }
 
 // A RIFF WAVE file of 16-bit stereo silence-free PCM.
-std::vector<char> WaveFile()
-{
+std::vector<char> WaveFile() {
     const uint32_t frames = 4410, dataBytes = frames * 4;
     std::vector<char> wave;
     auto put = [&wave](uint32_t value, int bytes) {
@@ -264,23 +244,37 @@ std::vector<char> WaveFile()
 }
 
 // A first Ogg page that carries an Opus stream instead of Vorbis.
-std::vector<char> OggOpusStart()
-{
+std::vector<char> OggOpusStart() {
     std::vector<char> page = {'O', 'g', 'g', 'S', 0, 2};
     page.resize(26, 0);
     page.push_back(1);   // one segment
     page.push_back(19);  // of 19 bytes: the Opus identification header
-    const char head[] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2, 0x38, 1,
-                         static_cast<char>(0x80), static_cast<char>(0xbb), 0, 0, 0, 0, 0};
+    const char head[] = {'O',
+                         'p',
+                         'u',
+                         's',
+                         'H',
+                         'e',
+                         'a',
+                         'd',
+                         1,
+                         2,
+                         0x38,
+                         1,
+                         static_cast<char>(0x80),
+                         static_cast<char>(0xbb),
+                         0,
+                         0,
+                         0,
+                         0,
+                         0};
     page.insert(page.end(), head, head + sizeof head);
     page.resize(4000, 'x');
     return page;
 }
 
 // Counts the upward zero crossings of one side of the output per second.
-double MeasuredFrequency(const std::vector<int16_t>& output, int side, size_t fromFrame,
-                         size_t toFrame)
-{
+double MeasuredFrequency(const std::vector<int16_t>& output, int side, size_t fromFrame, size_t toFrame) {
     int crossings = 0;
     for (size_t i = fromFrame + 1; i < toFrame; ++i) {
         if (output[2 * (i - 1) + side] < 0 && output[2 * i + side] >= 0) ++crossings;
@@ -290,8 +284,7 @@ double MeasuredFrequency(const std::vector<int16_t>& output, int side, size_t fr
 
 class SoundLayer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         fixtures = new Fixtures;
         char folderTemplate[] = "/tmp/sound_tests_XXXXXX";
         ASSERT_NE(mkdtemp(folderTemplate), nullptr);
@@ -304,23 +297,20 @@ protected:
         ASSERT_GT(fixtures->toneLength, 10000u);
     }
 
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         std::string command = "rm -rf '" + fixtures->folder + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         delete fixtures;
         fixtures = nullptr;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ReleaseSoundOutput();
         SetSoundVersionForTests(3.73f);
     }
 };
 
-TEST_F(SoundLayer, ReportsInterfaceLevelThatTestsCanChange)
-{
+TEST_F(SoundLayer, ReportsInterfaceLevelThatTestsCanChange) {
     EXPECT_EQ(PlatformSoundVersion(), 3.73f);
     SetSoundVersionForTests(3.72f);
     EXPECT_EQ(PlatformSoundVersion(), 3.72f);
@@ -328,12 +318,10 @@ TEST_F(SoundLayer, ReportsInterfaceLevelThatTestsCanChange)
     EXPECT_TRUE(std::isnan(PlatformSoundVersion()));
 }
 
-TEST_F(SoundLayer, OneShotSampleReachesTheOutputExactlyOnce)
-{
+TEST_F(SoundLayer, OneShotSampleReachesTheOutputExactlyOnce) {
     const size_t length = fixtures->toneLength;
     std::vector<int16_t> output = CaptureOutput("oneshot", 4 * length, [] {
-        SampleHandle tone =
-            PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0);
+        SampleHandle tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0);
         ASSERT_NE(tone, nullptr);
         EXPECT_EQ(PlatformSoundPlay(0, tone), 0);
     });
@@ -345,13 +333,11 @@ TEST_F(SoundLayer, OneShotSampleReachesTheOutputExactlyOnce)
 // The program's own call: slot -1, a relative path written with backslashes,
 // forward looping, channel 0. Every pass matches the whole tone from its
 // first frame, so the wrap adds or drops nothing.
-TEST_F(SoundLayer, LoopingSampleWrapsBackToItsStartWithoutGap)
-{
+TEST_F(SoundLayer, LoopingSampleWrapsBackToItsStartWithoutGap) {
     ASSERT_EQ(chdir(fixtures->folder.c_str()), 0);
     const size_t length = fixtures->toneLength;
     std::vector<int16_t> output = CaptureOutput("loop", 5 * length, [] {
-        SampleHandle tone =
-            PlatformSoundLoadSample(-1, ".\\data\\tone.ogg", SoundModeLoopNormal, 0, 0);
+        SampleHandle tone = PlatformSoundLoadSample(-1, ".\\data\\tone.ogg", SoundModeLoopNormal, 0, 0);
         ASSERT_NE(tone, nullptr);
         EXPECT_EQ(PlatformSoundPlay(0, tone), 0);
     });
@@ -365,8 +351,7 @@ TEST_F(SoundLayer, LoopingSampleWrapsBackToItsStartWithoutGap)
 // Anything but Ogg Vorbis music that a file can hold, and files that can
 // never be read to their end, give no sample at once, leave no descriptor
 // open, and playing the missing sample is silent.
-TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
-{
+TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays) {
     const std::string folder = fixtures->folder + "/unloadable";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::vector<char> ogg = ReadBytes(fixtures->tone);
@@ -425,8 +410,7 @@ TEST_F(SoundLayer, UnloadableFilesGiveNoSampleAndNothingPlays)
 
 // The length limit refuses only what is too long: a file whose last page
 // states a length within it still plays.
-TEST_F(SoundLayer, MusicJustUnderTheLengthLimitLoads)
-{
+TEST_F(SoundLayer, MusicJustUnderTheLengthLimitLoads) {
     const std::string path = fixtures->folder + "/long_enough.ogg";
     WriteBytes(path, WithLastGranule(ReadBytes(fixtures->tone), uint64_t{29} * 60 * mixRate));
     std::string output = StartCapture("long_enough");
@@ -435,8 +419,7 @@ TEST_F(SoundLayer, MusicJustUnderTheLengthLimitLoads)
 }
 
 // offset and length pick the sound out of a larger file.
-TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength)
-{
+TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength) {
     const std::string wrapped = fixtures->folder + "/wrapped.bin";
     std::vector<char> ogg = ReadBytes(fixtures->tone);
     std::vector<char> bytes;
@@ -452,13 +435,10 @@ TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength)
         bool loads;
     };
     const Case cases[] = {
-        {1000, oggSize, true},
-        {1000, 0, true},        // to the end of the file
-        {0, 0, false},          // the whole file starts with junk
-        {1000, 200, false},     // cut inside the headers
-        {-5, oggSize, false},
-        {1000, -1, false},
-        {1000 + oggSize + 500, 10, false},  // past the end
+        {1000, oggSize, true}, {1000, 0, true},  // to the end of the file
+        {0, 0, false},                           // the whole file starts with junk
+        {1000, 200, false},                      // cut inside the headers
+        {-5, oggSize, false},  {1000, -1, false}, {1000 + oggSize + 500, 10, false},  // past the end
     };
     std::string output = StartCapture("range");
     for (const Case& c : cases) {
@@ -469,8 +449,7 @@ TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength)
     FinishCapture(output);
 }
 
-TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange)
-{
+TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange) {
     ReleaseSoundOutput();
     UseDiskAudio(fixtures->folder + "/channels.raw");
     ASSERT_TRUE(PlatformSoundInit(mixRate, 4, 0));
@@ -484,20 +463,17 @@ TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange)
     FinishCapture(fixtures->folder + "/channels.raw");
 }
 
-TEST_F(SoundLayer, FailsToStartWithoutAWorkingDriverAndLeavesNothingOpen)
-{
+TEST_F(SoundLayer, FailsToStartWithoutAWorkingDriverAndLeavesNothingOpen) {
     ReleaseSoundOutput();
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     EXPECT_FALSE(PlatformSoundInit(mixRate, channelCount, 0));
-    EXPECT_EQ(PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0),
-              nullptr);
+    EXPECT_EQ(PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopNormal, 0, 0), nullptr);
     EXPECT_EQ(PlatformSoundPlay(0, nullptr), -1);
     PlatformSoundClose();
 
     // Everything the failed start began was undone: a normal start still works.
     std::vector<int16_t> output = CaptureOutput("after_failure", 2 * fixtures->toneLength, [] {
-        SampleHandle tone =
-            PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0);
+        SampleHandle tone = PlatformSoundLoadSample(-1, fixtures->tone.c_str(), SoundModeLoopOff, 0, 0);
         EXPECT_EQ(PlatformSoundPlay(0, tone), 0);
     });
     EXPECT_LE(LargestDifferenceFromTone(output, ToneStartIn(output)), decoderTolerance);
@@ -507,8 +483,7 @@ TEST_F(SoundLayer, FailsToStartWithoutAWorkingDriverAndLeavesNothingOpen)
 // output at once, the device stays open (its output goes on in the same
 // file), and the next start plays the music again from its beginning.
 // Closing twice does nothing, and a closed layer loads nothing.
-TEST_F(SoundLayer, CloseSilencesAtOnceAndTheNextStartPlaysFromTheBeginning)
-{
+TEST_F(SoundLayer, CloseSilencesAtOnceAndTheNextStartPlaysFromTheBeginning) {
     const size_t length = fixtures->toneLength;
     // One device buffer may already hold mixed music when the close comes,
     // and the file may lag the mixing by about as much.
@@ -542,8 +517,7 @@ TEST_F(SoundLayer, CloseSilencesAtOnceAndTheNextStartPlaysFromTheBeginning)
 // tone at 22050 Hz and a 700 / 1300 Hz stereo tone at 48000 Hz, half a
 // second each, come out as half a second of the same frequencies at the
 // mixing rate, mono on both sides alike.
-TEST_F(SoundLayer, OtherRatesPlayAtTheirOwnSpeedAndPitch)
-{
+TEST_F(SoundLayer, OtherRatesPlayAtTheirOwnSpeedAndPitch) {
     struct Case {
         int rate;
         double leftHz, rightHz;  // rightHz 0: a mono file
@@ -559,8 +533,8 @@ TEST_F(SoundLayer, OtherRatesPlayAtTheirOwnSpeedAndPitch)
         const std::string path = fixtures->folder + "/rate" + std::to_string(c.rate) + ".ogg";
         VorbisWriteSettings settings;
         settings.rate = c.rate;
-        ASSERT_TRUE(WriteOggVorbis(path.c_str(), left.data(), c.rightHz > 0 ? right.data() : nullptr,
-                                   frames, settings));
+        ASSERT_TRUE(WriteOggVorbis(path.c_str(), left.data(), c.rightHz > 0 ? right.data() : nullptr, frames,
+                                   settings));
 
         std::vector<int16_t> output = CaptureOutput("rate", mixRate * 2, [&] {
             SampleHandle sample = PlatformSoundLoadSample(-1, path.c_str(), SoundModeLoopOff, 0, 0);
@@ -589,9 +563,7 @@ TEST_F(SoundLayer, OtherRatesPlayAtTheirOwnSpeedAndPitch)
 // The level (peak amplitude, full scale 1.0) of a frequency on one side of
 // the output between two frames, through a Hann window so that the other
 // tones of the same output do not leak into it.
-double LevelOf(const std::vector<int16_t>& output, int side, double hz, size_t fromFrame,
-               size_t toFrame)
-{
+double LevelOf(const std::vector<int16_t>& output, int side, double hz, size_t fromFrame, size_t toFrame) {
     double re = 0.0, im = 0.0, windowSum = 0.0;
     const double count = static_cast<double>(toFrame - fromFrame);
     for (size_t i = fromFrame; i < toFrame; ++i) {
@@ -614,15 +586,20 @@ double LevelOf(const std::vector<int16_t>& output, int side, double hz, size_t f
 // Each channel carries a tone of its own, whose level is read on both sides;
 // then every channel carries the same loud tone, which must come out at its
 // own level, neither louder nor clipped. Nine channels are not music we play.
-TEST_F(SoundLayer, EveryChannelLayoutMixesDownToStereo)
-{
+TEST_F(SoundLayer, EveryChannelLayoutMixesDownToStereo) {
     // Where each named channel goes: its weight on the left and on the right.
     const double minus3Db = std::sqrt(0.5);
     const std::map<std::string, std::pair<double, double>> shares = {
-        {"M", {1, 1}},           {"L", {1, 0}},           {"R", {0, 1}},
-        {"C", {minus3Db, minus3Db}}, {"RC", {minus3Db, minus3Db}},
-        {"SL", {minus3Db, 0}},   {"SR", {0, minus3Db}},   {"RL", {minus3Db, 0}},
-        {"RR", {0, minus3Db}},   {"LFE", {0, 0}},
+        {"M", {1, 1}},
+        {"L", {1, 0}},
+        {"R", {0, 1}},
+        {"C", {minus3Db, minus3Db}},
+        {"RC", {minus3Db, minus3Db}},
+        {"SL", {minus3Db, 0}},
+        {"SR", {0, minus3Db}},
+        {"RL", {minus3Db, 0}},
+        {"RR", {0, minus3Db}},
+        {"LFE", {0, 0}},
     };
     const std::vector<std::vector<std::string>> layouts = {
         {"M"},
@@ -689,10 +666,10 @@ TEST_F(SoundLayer, EveryChannelLayoutMixesDownToStereo)
                 for (size_t c = 0; c < channels; ++c) {
                     SCOPED_TRACE(layout[c]);
                     const auto& share = shares.at(layout[c]);
-                    EXPECT_NEAR(LevelOf(output, 0, toneHz(c), from, to),
-                                toneLevel * share.first / leftSum, 0.01);
-                    EXPECT_NEAR(LevelOf(output, 1, toneHz(c), from, to),
-                                toneLevel * share.second / rightSum, 0.01);
+                    EXPECT_NEAR(LevelOf(output, 0, toneHz(c), from, to), toneLevel * share.first / leftSum,
+                                0.01);
+                    EXPECT_NEAR(LevelOf(output, 1, toneHz(c), from, to), toneLevel * share.second / rightSum,
+                                0.01);
                 }
             } else {
                 int peak = 0;
@@ -708,8 +685,7 @@ TEST_F(SoundLayer, EveryChannelLayoutMixesDownToStereo)
 // Ten minutes of music are streamed: loading keeps the compressed file only
 // (the whole decode would be over 100 MB at the mixing rate), and memory
 // stays flat while a minute of it plays.
-TEST_F(SoundLayer, TenMinutesOfMusicStreamWithoutMemoryGrowing)
-{
+TEST_F(SoundLayer, TenMinutesOfMusicStreamWithoutMemoryGrowing) {
     const int rate = 22050;
     const size_t frames = static_cast<size_t>(rate) * 600;
     const std::string path = fixtures->folder + "/ten_minutes.ogg";

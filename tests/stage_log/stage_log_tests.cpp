@@ -42,14 +42,11 @@ TEST(StageLog, WritesEveryStageInOrderWithBothClocks) {
         EXPECT_GE(wall, lastWall) << text;
         lastWall = wall;
         // Runs of frames count once: how many depends on the script.
-        if (parts[3] != "frame" || stages.empty() || stages.back() != "frame")
-            stages.push_back(parts[3]);
+        if (parts[3] != "frame" || stages.empty() || stages.back() != "frame") stages.push_back(parts[3]);
     }
     const std::vector<std::string> expected = {
-        "question", "answer",
-        "context", "bar 0", "bar 0.3", "bar 0.7", "bar 1", "setup", "frame",
-        "enter", "closed",
-        "context", "bar 0", "bar 0.3", "bar 0.7", "bar 1", "setup", "frame"};
+        "question", "answer", "context", "bar 0", "bar 0.3", "bar 0.7", "bar 1", "setup", "frame",
+        "enter",    "closed", "context", "bar 0", "bar 0.3", "bar 0.7", "bar 1", "setup", "frame"};
     EXPECT_EQ(stages, expected);
 }
 

@@ -2,8 +2,8 @@
 // phase advance, and the lists and GL state in an OSMesa context. The window's
 // device context and the two per-backend font calls are stood in for here:
 // the stand-in remembers which font is selected and builds the lists from it.
-#include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/osmesa.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,24 +33,20 @@ FontHandle PlatformSelectFont(DcHandle dc, FontHandle font) {
     return previous;
 }
 
-bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase,
-                             float deviation, float extrusion, GlyphFormat format,
-                             GlyphMetricsFloat* metrics) {
+bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase, float deviation,
+                             float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
     EXPECT_EQ(dc, sceneDc);
-    return BuildFontOutlineLists(selectedFont, first, count, listBase, deviation, extrusion, format,
-                                 metrics);
+    return BuildFontOutlineLists(selectedFont, first, count, listBase, deviation, extrusion, format, metrics);
 }
 
 namespace {
 
 struct LineRule {
     size_t length;
-    char last;   // 'L' for a letter
+    char last;  // 'L' for a letter
 };
 
-bool IsCyrillicLetter(unsigned char c) {
-    return c >= 0xC0 || c == 0xA8 || c == 0xB8;
-}
+bool IsCyrillicLetter(unsigned char c) { return c >= 0xC0 || c == 0xA8 || c == 0xB8; }
 
 TEST(VerseText, EightLinesWithTheirLengthsAndEndings) {
     const LineRule rules[8] = {{20, 'L'}, {17, ','}, {22, ','}, {21, ','},
@@ -191,7 +187,7 @@ TEST_F(VerseGl, BuildAndFreeTheFont) {
     EXPECT_EQ(previousFont, before);
     EXPECT_EQ(selectedFont, verseFont);
     for (unsigned code = 0; code < 256; ++code) EXPECT_TRUE(glIsList(fontListBase + code)) << code;
-    EXPECT_GT(glyphMetrics[static_cast<unsigned char>('\xdf')].cellIncX, 0.3f);   // Я
+    EXPECT_GT(glyphMetrics[static_cast<unsigned char>('\xdf')].cellIncX, 0.3f);  // Я
     EXPECT_GT(glyphMetrics['A'].blackBoxY, 0.5f);
 
     FreeVerseFont();
@@ -270,7 +266,7 @@ protected:
 };
 
 TEST_F(VerseFeedback, FirstFramePlacesEveryLineAndAdvancesThePhases) {
-    glTranslatef(-2, 3, 1);   // the caller's own matrix
+    glTranslatef(-2, 3, 1);  // the caller's own matrix
     std::vector<float> callerMatrix = Modelview();
     std::vector<std::array<float, 6>> points = DrawAndCollect();
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/sound_device.h"
-#include "platform/platform.h"
 #include "platform/win32/platform_win32.h"
 
 namespace {
@@ -76,8 +76,7 @@ void TestCurrentDirectory() {
     std::vector<char> exact(length + 1);
     Check(PlatformGetCurrentDirectory(exact.data(), exact.size()), "a buffer of its size holds it");
     std::vector<char> small(length);
-    Check(!PlatformGetCurrentDirectory(small.data(), small.size()),
-          "a buffer one byte short is refused");
+    Check(!PlatformGetCurrentDirectory(small.data(), small.size()), "a buffer one byte short is refused");
 }
 
 // The path as the program resolves it: the current directory, '\', the name.
@@ -95,9 +94,8 @@ void TestPictures(const std::string& fixtures) {
         int width = 0;
         int height = 0;
         PlatformPictureSize(picture, &width, &height);
-        Check(width == 64 && height == 32,
-              "the picture measures 64x32 device pixels, not " + std::to_string(width) + "x" +
-                  std::to_string(height));
+        Check(width == 64 && height == 32, "the picture measures 64x32 device pixels, not " +
+                                               std::to_string(width) + "x" + std::to_string(height));
         unsigned char* pixels = nullptr;
         BitmapHandle bitmap = PlatformCreateBitmap(width, height, &pixels);
         Check(bitmap && pixels, "the bitmap is made");
@@ -113,10 +111,8 @@ void TestPictures(const std::string& fixtures) {
         }
         PlatformReleasePicture(picture);
     }
-    Check(PlatformLoadPicture(Resolved("not-a-picture.jpg").c_str()) == nullptr,
-          "a text file is no picture");
-    Check(PlatformLoadPicture(Resolved("missing.jpg").c_str()) == nullptr,
-          "a missing file is no picture");
+    Check(PlatformLoadPicture(Resolved("not-a-picture.jpg").c_str()) == nullptr, "a text file is no picture");
+    Check(PlatformLoadPicture(Resolved("missing.jpg").c_str()) == nullptr, "a missing file is no picture");
     Check(PlatformLoadPicture(Resolved("huge.jpg").c_str()) == nullptr,
           "a JPEG whose header claims 65500x65500 pixels is refused");
     // The same picture a second time: nothing of the first load is in the way.

@@ -13,7 +13,9 @@
 // usage: switch_pieces.exe [ROUNDS]   (20 unless given)
 // The exit status is the number of parts that kept GDI or USER objects, or,
 // for the parts that are ours alone, memory.
+// windows.h first: the other system headers build on its types.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <GL/gl.h>
@@ -22,11 +24,11 @@
 #include <cstdlib>
 
 #include "app/program.h"
-#include "scene/scene_window.h"
 #include "assets/music.h"
 #include "assets/picture_texture.h"
 #include "platform/platform.h"
 #include "platform/win32/platform_win32.h"
+#include "scene/scene_window.h"
 #include "scene/startup.h"
 #include "scene/verse.h"
 
@@ -48,8 +50,7 @@ DWORD UserObjects() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS
 bool OpenBareContext() {
     appInstance = PlatformGetInstance();
     if (!PlatformRegisterClass(className, SceneWindowProc, appInstance)) return false;
-    sceneWnd = PlatformCreateWindow(className, "pieces", WindowStyleWindowed, 0, 0, 816, 639,
-                                    appInstance);
+    sceneWnd = PlatformCreateWindow(className, "pieces", WindowStyleWindowed, 0, 0, 816, 639, appInstance);
     if (!sceneWnd) return false;
     sceneDc = PlatformGetDc(sceneWnd);
     PixelFormatRequest request{};
@@ -164,12 +165,12 @@ int Measure(const char* part, bool (*round)(), int rounds, bool ownLimit) {
     double after = WorkingSetKb();
     DWORD gdiAfter = GdiObjects();
     DWORD userAfter = UserObjects();
-    std::printf("%-8s %d rounds: working set %+.1f kB per round (%.0f -> %.0f kB), GDI objects %lu -> %lu, "
-                "USER objects %lu -> %lu%s\n",
-                part, rounds, (after - before) / rounds, before, after,
-                static_cast<unsigned long>(gdiBefore), static_cast<unsigned long>(gdiAfter),
-                static_cast<unsigned long>(userBefore), static_cast<unsigned long>(userAfter),
-                failed ? " (some rounds failed)" : "");
+    std::printf(
+        "%-8s %d rounds: working set %+.1f kB per round (%.0f -> %.0f kB), GDI objects %lu -> %lu, "
+        "USER objects %lu -> %lu%s\n",
+        part, rounds, (after - before) / rounds, before, after, static_cast<unsigned long>(gdiBefore),
+        static_cast<unsigned long>(gdiAfter), static_cast<unsigned long>(userBefore),
+        static_cast<unsigned long>(userAfter), failed ? " (some rounds failed)" : "");
     std::fflush(stdout);
     bool grew = ownLimit && (after - before) / rounds > ownPartLimitKb;
     return grew || gdiAfter > gdiBefore || userAfter > userBefore ? 1 : 0;

@@ -26,59 +26,44 @@ enum FaceKind { WallFace = 0, FrontFace = 1, BackFace = 2, OddFace = 3 };
 
 typedef std::array<float, 3> Vec;
 
-Vec Corner(int face, int corner)
-{
+Vec Corner(int face, int corner) {
     const float* v = yearVertices[yearFaces[face][corner]];
     return {v[0], v[1], v[2]};
 }
 
-Vec CornerNormal(int face, int corner)
-{
+Vec CornerNormal(int face, int corner) {
     const float* n = yearNormals[yearFaces[face][3 + corner]];
     return {n[0], n[1], n[2]};
 }
 
-Vec Sub(const Vec& a, const Vec& b)
-{
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
+Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
-Vec Cross(const Vec& a, const Vec& b)
-{
+Vec Cross(const Vec& a, const Vec& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-double Dot(const Vec& a, const Vec& b)
-{
+double Dot(const Vec& a, const Vec& b) {
     return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
 }
 
-double Length(const Vec& a)
-{
-    return std::sqrt(Dot(a, a));
-}
+double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
 
-FaceKind KindOfFace(int face)
-{
+FaceKind KindOfFace(int face) {
     int front = 0, back = 0;
     for (int corner = 0; corner < 3; ++corner) {
         float z = Corner(face, corner)[2];
         front += z == frontZ;
         back += z == backZ;
     }
-    if (front == 3)
-        return FrontFace;
-    if (back == 3)
-        return BackFace;
-    if (front + back == 3)
-        return WallFace;
+    if (front == 3) return FrontFace;
+    if (back == 3) return BackFace;
+    if (front + back == 3) return WallFace;
     return OddFace;
 }
 
 // Positions numbered by value, so that rows that repeat a position (caps
 // against walls, the two rows of a crease) count as one point.
-std::vector<int> PositionIds()
-{
+std::vector<int> PositionIds() {
     std::map<Vec, int> ids;
     std::vector<int> idOfRow(yearVertexCount);
     for (int row = 0; row < yearVertexCount; ++row) {
@@ -88,17 +73,14 @@ std::vector<int> PositionIds()
     return idOfRow;
 }
 
-int FindRoot(std::vector<int>& parent, int i)
-{
-    while (parent[i] != i)
-        i = parent[i] = parent[parent[i]];
+int FindRoot(std::vector<int>& parent, int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
     return i;
 }
 
 // The connected pieces of the model (faces joined through shared positions),
 // each as the list of its faces in table order.
-std::vector<std::vector<int>> Pieces()
-{
+std::vector<std::vector<int>> Pieces() {
     std::vector<int> idOfRow = PositionIds();
     int positions = *std::max_element(idOfRow.begin(), idOfRow.end()) + 1;
     std::vector<int> parent(positions);
@@ -113,15 +95,13 @@ std::vector<std::vector<int>> Pieces()
     for (int face = 0; face < yearFaceCount; ++face) {
         int root = FindRoot(parent, idOfRow[yearFaces[face][0]]);
         auto found = pieceOfRoot.emplace(root, int(pieces.size()));
-        if (found.second)
-            pieces.emplace_back();
+        if (found.second) pieces.emplace_back();
         pieces[found.first->second].push_back(face);
     }
     return pieces;
 }
 
-TEST(YearMeshTables, FaceRowsFollowThePerCornerNormalRule)
-{
+TEST(YearMeshTables, FaceRowsFollowThePerCornerNormalRule) {
     ASSERT_GT(yearFaceCount, 0);
     ASSERT_EQ(yearNormalCount, 3 * yearFaceCount);
     std::vector<bool> used(yearVertexCount, false);
@@ -138,8 +118,7 @@ TEST(YearMeshTables, FaceRowsFollowThePerCornerNormalRule)
         EXPECT_TRUE(used[row]) << "vertex row " << row << " is never used";
 }
 
-TEST(YearMeshTables, ModelFillsAOneWideBoxCentredOnTheOrigin)
-{
+TEST(YearMeshTables, ModelFillsAOneWideBoxCentredOnTheOrigin) {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (int row = 0; row < yearVertexCount; ++row) {
         minX = std::min(minX, yearVertices[row][0]);
@@ -157,8 +136,7 @@ TEST(YearMeshTables, ModelFillsAOneWideBoxCentredOnTheOrigin)
     EXPECT_LT(maxY - minY, 0.27f);
 }
 
-TEST(YearMeshTables, CapNormalsFaceStraightOutAndWallNormalsLieInThePlane)
-{
+TEST(YearMeshTables, CapNormalsFaceStraightOutAndWallNormalsLieInThePlane) {
     int counts[4] = {0, 0, 0, 0};
     for (int face = 0; face < yearFaceCount; ++face) {
         FaceKind kind = KindOfFace(face);
@@ -185,8 +163,7 @@ TEST(YearMeshTables, CapNormalsFaceStraightOutAndWallNormalsLieInThePlane)
 // clockwise; each corner's normal must agree with the face it belongs to.
 // Wall corners may lean from the face by half a crease at most, since normals
 // are only averaged across gentle bends of the outline.
-TEST(YearMeshTables, TrianglesWindOutwardAndWallNormalsFollowTheirFaces)
-{
+TEST(YearMeshTables, TrianglesWindOutwardAndWallNormalsFollowTheirFaces) {
     const double halfCrease = std::cos(20.0 * pi / 180.0);
     for (int face = 0; face < yearFaceCount; ++face) {
         Vec a = Corner(face, 0), b = Corner(face, 1), c = Corner(face, 2);
@@ -197,8 +174,8 @@ TEST(YearMeshTables, TrianglesWindOutwardAndWallNormalsFollowTheirFaces)
             double agreement = Dot(geometric, CornerNormal(face, corner)) / area;
             EXPECT_GT(agreement, 0.0) << "face " << face << " winds clockwise from outside";
             if (KindOfFace(face) == WallFace) {
-                EXPECT_GT(agreement, halfCrease) << "face " << face << " corner " << corner
-                                                 << " is smoothed across a crease";
+                EXPECT_GT(agreement, halfCrease)
+                    << "face " << face << " corner " << corner << " is smoothed across a crease";
             }
         }
     }
@@ -207,8 +184,7 @@ TEST(YearMeshTables, TrianglesWindOutwardAndWallNormalsFollowTheirFaces)
 // Every corner that uses a wall row carries that row's normal, so the walls
 // shade smoothly; caps and walls keep rows of their own; and a position
 // stored twice on one plane of the wall is a crease, with two normals.
-TEST(YearMeshTables, WallRowsCarryOneNormalEachAndCapsKeepTheirOwnRows)
-{
+TEST(YearMeshTables, WallRowsCarryOneNormalEachAndCapsKeepTheirOwnRows) {
     std::vector<int> kindOfRow(yearVertexCount, -1);
     std::vector<Vec> normalOfRow(yearVertexCount);
     for (int face = 0; face < yearFaceCount; ++face) {
@@ -247,25 +223,21 @@ TEST(YearMeshTables, WallRowsCarryOneNormalEachAndCapsKeepTheirOwnRows)
 // Walls are quads, two triangles per outline edge: consecutive wall faces
 // share their diagonal, and there are as many quads as the front cap has
 // boundary edges.
-TEST(YearMeshTables, WallsAreOneQuadPerOutlineEdge)
-{
+TEST(YearMeshTables, WallsAreOneQuadPerOutlineEdge) {
     std::vector<int> idOfRow = PositionIds();
     std::vector<int> walls;
     std::map<std::pair<int, int>, int> frontEdgeUses;
     for (int face = 0; face < yearFaceCount; ++face) {
         FaceKind kind = KindOfFace(face);
-        if (kind == WallFace)
-            walls.push_back(face);
-        if (kind != FrontFace)
-            continue;
+        if (kind == WallFace) walls.push_back(face);
+        if (kind != FrontFace) continue;
         for (int corner = 0; corner < 3; ++corner) {
             int a = idOfRow[yearFaces[face][corner]], b = idOfRow[yearFaces[face][(corner + 1) % 3]];
             ++frontEdgeUses[{std::min(a, b), std::max(a, b)}];
         }
     }
     int boundaryEdges = 0;
-    for (const auto& [edge, uses] : frontEdgeUses)
-        boundaryEdges += uses == 1;
+    for (const auto& [edge, uses] : frontEdgeUses) boundaryEdges += uses == 1;
     ASSERT_EQ(walls.size() % 2, 0u);
     EXPECT_EQ(int(walls.size()) / 2, boundaryEdges);
     for (size_t k = 0; k + 1 < walls.size(); k += 2) {
@@ -274,16 +246,17 @@ TEST(YearMeshTables, WallsAreOneQuadPerOutlineEdge)
             first.insert(idOfRow[yearFaces[walls[k]][corner]]);
             second.insert(idOfRow[yearFaces[walls[k + 1]][corner]]);
         }
-        std::set_union(first.begin(), first.end(), second.begin(), second.end(), std::inserter(both, both.end()));
-        EXPECT_EQ(both.size(), 4u) << "wall faces " << walls[k] << " and " << walls[k + 1] << " are not one quad";
+        std::set_union(first.begin(), first.end(), second.begin(), second.end(),
+                       std::inserter(both, both.end()));
+        EXPECT_EQ(both.size(), 4u) << "wall faces " << walls[k] << " and " << walls[k + 1]
+                                   << " are not one quad";
     }
 }
 
 // Compared by position, every directed edge of a triangle meets its reverse
 // exactly once: the surface is closed, with no gaps, no T-junctions and
 // consistent winding.
-TEST(YearMeshTables, SolidIsClosed)
-{
+TEST(YearMeshTables, SolidIsClosed) {
     std::vector<int> idOfRow = PositionIds();
     std::map<std::pair<int, int>, int> directed;
     for (int face = 0; face < yearFaceCount; ++face) {
@@ -294,8 +267,7 @@ TEST(YearMeshTables, SolidIsClosed)
     for (const auto& [edge, uses] : directed) {
         auto reverse = directed.find({edge.second, edge.first});
         int reverseUses = reverse == directed.end() ? 0 : reverse->second;
-        if (uses != 1 || reverseUses != 1)
-            ++faults;
+        if (uses != 1 || reverseUses != 1) ++faults;
     }
     EXPECT_EQ(faults, 0) << "edges not shared by exactly one opposite pair of triangles";
 }
@@ -303,8 +275,7 @@ TEST(YearMeshTables, SolidIsClosed)
 // The numerals come one after the other from left to right, each as walls,
 // then front cap, then back cap, with its vertex rows in one block, the
 // blocks in the same order.
-TEST(YearMeshTables, NumeralsComeLeftToRightWithWallsThenFrontThenBack)
-{
+TEST(YearMeshTables, NumeralsComeLeftToRightWithWallsThenFrontThenBack) {
     std::vector<std::vector<int>> pieces = Pieces();
     ASSERT_EQ(pieces.size(), 4u) << "the year has four separate numerals";
     int nextFace = 0;

@@ -37,9 +37,9 @@ SDL_Window* CreateGlWindow() {
     const int depthChoices[] = {32, 24, 16};
     for (int depth : depthChoices) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-        SDL_Window* window = SDL_CreateWindow("Solvinter floor", SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, 800, 600,
-                                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_Window* window =
+            SDL_CreateWindow("Solvinter floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) return window;
     }
     return nullptr;

@@ -5,8 +5,8 @@
 // display mode pays: lookup, and the lists recorded from the kept geometry).
 // Wall and processor time of each. Run 1 carries Mesa's first-use costs;
 // later runs show the steady cost. Usage: bench_glyphs [face] [runs] [warm]
-#include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/osmesa.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,8 +31,7 @@ double CpuMilliseconds() {
 }
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -117,9 +116,10 @@ int main(int argc, char** argv) {
         double againMs = MillisecondsSince(start), againCpu = CpuMilliseconds() - cpu;
         glDeleteLists(base, 256);
         PlatformDeleteFont(again);
-        std::printf("run %d: geometry %.1f ms cpu %.1f | lists %.1f ms cpu %.1f | "
-                    "again with a new font %.1f ms cpu %.1f | vertices %zu\n",
-                    run + 1, meshMs, meshCpu, listMs, listCpu, againMs, againCpu, vertices);
+        std::printf(
+            "run %d: geometry %.1f ms cpu %.1f | lists %.1f ms cpu %.1f | "
+            "again with a new font %.1f ms cpu %.1f | vertices %zu\n",
+            run + 1, meshMs, meshCpu, listMs, listCpu, againMs, againCpu, vertices);
     }
     PlatformDeleteFont(font);
     OSMesaDestroyContext(context);

@@ -79,8 +79,8 @@ int main() {
     double enter = Median(enters);
     double picture = Median(pictures);
     std::printf("Enter, close and reopen (median of %d):        %7.1f ms\n", runs, enter);
-    std::printf("both picture textures in the reopened window:  %7.1f ms (%.0f %% of Enter)\n",
-                picture, 100.0 * picture / enter);
+    std::printf("both picture textures in the reopened window:  %7.1f ms (%.0f %% of Enter)\n", picture,
+                100.0 * picture / enter);
     std::printf("background load and draw, without GL:          %7.1f ms\n", Median(pictureSteps));
     return 0;
 }

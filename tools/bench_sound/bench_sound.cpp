@@ -20,14 +20,11 @@ namespace {
 
 const char* musicPath = ".\\data\\Cristmas.ogg";
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-long ResidentKilobytes()
-{
+long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -36,8 +33,7 @@ long ResidentKilobytes()
     return -1;
 }
 
-size_t LoadedLibraryCount()
-{
+size_t LoadedLibraryCount() {
     std::ifstream maps("/proc/self/maps");
     std::set<std::string> libraries;
     std::string line;
@@ -52,16 +48,14 @@ size_t LoadedLibraryCount()
 struct Figures {
     std::vector<double> values;
     void Add(double value) { values.push_back(value); }
-    void Print(const char* name)
-    {
+    void Print(const char* name) {
         std::sort(values.begin(), values.end());
         std::printf("%-34s median %8.2f ms  range %8.2f .. %8.2f  (%zu runs)\n", name,
                     values[values.size() / 2], values.front(), values.back(), values.size());
     }
 };
 
-void StartMusic(double* loadMs, double* playMs)
-{
+void StartMusic(double* loadMs, double* playMs) {
     auto start = std::chrono::steady_clock::now();
     SampleHandle music = PlatformSoundLoadSample(-1, musicPath, SoundModeLoopNormal, 0, 0);
     *loadMs = MillisecondsSince(start);
@@ -73,8 +67,7 @@ void StartMusic(double* loadMs, double* playMs)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int switches = argc > 1 ? std::atoi(argv[1]) : 10;
     if (switches < 1) switches = 1;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -88,15 +81,14 @@ int main(int argc, char** argv)
     double initMs = MillisecondsSince(start);
     double loadMs = 0, playMs = 0;
     StartMusic(&loadMs, &playMs);
-    std::printf("first start:  init %.2f ms, music load %.2f ms, play %.2f ms\n", initMs, loadMs,
-                playMs);
+    std::printf("first start:  init %.2f ms, music load %.2f ms, play %.2f ms\n", initMs, loadMs, playMs);
     std::printf("libraries loaded: %zu\n", LoadedLibraryCount());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     long residentPlaying = ResidentKilobytes();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     long residentLater = ResidentKilobytes();
-    std::printf("resident: before start %ld KiB, playing 1 s %ld KiB (+%ld), 4 s %ld KiB\n",
-                residentBefore, residentPlaying, residentPlaying - residentBefore, residentLater);
+    std::printf("resident: before start %ld KiB, playing 1 s %ld KiB (+%ld), 4 s %ld KiB\n", residentBefore,
+                residentPlaying, residentPlaying - residentBefore, residentLater);
 
     Figures close, init, load, play, whole;
     for (int i = 0; i < switches; ++i) {

@@ -51,25 +51,21 @@ int main() {
     std::printf("whole opening (window, context, loading bar, all stages): %8.1f ms\n", opening);
 
     OpenSceneWindow("Solvinter!", 800, 600, 32, false);
-    std::printf("verse font, 256 glyph lists:                              %8.1f ms\n",
-                BestOf(runs, [] {
+    std::printf("verse font, 256 glyph lists:                              %8.1f ms\n", BestOf(runs, [] {
                     FreeVerseFont();
                     BuildVerseFont();
                 }));
-    std::printf("both picture textures:                                    %8.1f ms\n",
-                BestOf(runs, [] {
+    std::printf("both picture textures:                                    %8.1f ms\n", BestOf(runs, [] {
                     glDeleteTextures(1, &snowTexture);
                     glDeleteTextures(1, &backdropTexture);
                     LoadSceneTextures();
                 }));
-    std::printf("year model display list:                                  %8.1f ms\n",
-                BestOf(runs, [] {
+    std::printf("year model display list:                                  %8.1f ms\n", BestOf(runs, [] {
                     glDeleteLists(yearModelList, 1);
                     CompileYearModel();
                 }));
 
-    std::printf("sound start and music load:                               %8.1f ms\n",
-                BestOf(runs, [] {
+    std::printf("sound start and music load:                               %8.1f ms\n", BestOf(runs, [] {
                     StopSound();
                     StartSoundSystem();
                     StartMusic();

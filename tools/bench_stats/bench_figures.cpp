@@ -31,8 +31,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }
 
 // Adds the figure from stage a to stage b, or names it as missing.
-void Between(const Marks& marks, const char* name, const char* a, const char* b,
-             std::vector<Figure>* figures, std::vector<std::string>* missing) {
+void Between(const Marks& marks, const char* name, const char* a, const char* b, std::vector<Figure>* figures,
+             std::vector<std::string>* missing) {
     if (!marks.Has(a) || !marks.Has(b)) {
         missing->push_back(name);
         return;
@@ -63,8 +63,7 @@ bool ReadStageLog(std::istream& in, const std::string& source, std::vector<Stage
     return true;
 }
 
-std::vector<Figure> FiguresOfRun(const std::vector<StageLine>& lines,
-                                 std::vector<std::string>* missing) {
+std::vector<Figure> FiguresOfRun(const std::vector<StageLine>& lines, std::vector<std::string>* missing) {
     Marks marks;
     int contexts = 0, bars = 0, setups = 0, enters = 0;
     bool waitingForBack = false;
@@ -108,8 +107,7 @@ std::vector<Figure> FiguresOfRun(const std::vector<StageLine>& lines,
         if (marks.Has("exec") && marks.Has("answer") && marks.Has("scene")) {
             const Mark &exec = marks.At("exec"), &question = marks.At("question"),
                        &answer = marks.At("answer"), &scene = marks.At("scene");
-            figures.push_back({"exec.first",
-                               (question.wall - exec.wall + scene.wall - answer.wall) / 1000,
+            figures.push_back({"exec.first", (question.wall - exec.wall + scene.wall - answer.wall) / 1000,
                                (question.cpu - exec.cpu + scene.cpu - answer.cpu) / 1000, true});
         } else {
             missing->push_back("exec.first");
@@ -155,11 +153,10 @@ std::string FormatFigures(const std::string& who, const std::vector<Figure>& fig
     char line[256];
     for (const Figure& figure : figures) {
         if (figure.hasCpu)
-            std::snprintf(line, sizeof line, "%s %s %.1f %.1f\n", who.c_str(),
-                          figure.name.c_str(), figure.wall, figure.cpu);
+            std::snprintf(line, sizeof line, "%s %s %.1f %.1f\n", who.c_str(), figure.name.c_str(),
+                          figure.wall, figure.cpu);
         else
-            std::snprintf(line, sizeof line, "%s %s %.1f 0\n", who.c_str(), figure.name.c_str(),
-                          figure.wall);
+            std::snprintf(line, sizeof line, "%s %s %.1f 0\n", who.c_str(), figure.name.c_str(), figure.wall);
         text += line;
     }
     return text;

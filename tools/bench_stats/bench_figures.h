@@ -33,8 +33,7 @@ bool ReadStageLog(std::istream& in, const std::string& source, std::vector<Stage
 // The figures of one run: the program's when the log has a "question" stage
 // (the start-up question), the floor's otherwise. A figure whose stages are
 // not in the log is left out and its name added to *missing.
-std::vector<Figure> FiguresOfRun(const std::vector<StageLine>& lines,
-                                 std::vector<std::string>* missing);
+std::vector<Figure> FiguresOfRun(const std::vector<StageLine>& lines, std::vector<std::string>* missing);
 
 // One line per figure: "who name wall cpu", times to 0.1 ms; a figure
 // without a processor time has 0 there.

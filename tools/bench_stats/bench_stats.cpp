@@ -42,8 +42,8 @@ int PrintFigures(const std::string& who, const std::vector<std::string>& paths) 
     std::vector<Figure> figures = FiguresOfRun(lines, &missing);
     // A run that lacks a stage still gives its other figures.
     for (const std::string& name : missing)
-        std::fprintf(stderr, "bench_stats: %s: no stages for the figure %s\n",
-                     paths.front().c_str(), name.c_str());
+        std::fprintf(stderr, "bench_stats: %s: no stages for the figure %s\n", paths.front().c_str(),
+                     name.c_str());
     std::fputs(FormatFigures(who, figures).c_str(), stdout);
     return 0;
 }
@@ -58,8 +58,7 @@ int PrintTables(const std::string& runsText, const std::string& path) {
     std::string error;
     if (!ReadFigures(in, path, &figures, &error)) return Fail(error);
     std::string tables;
-    if (!FormatTables(figures, static_cast<int>(runs), &tables, &error))
-        return Fail(path + ": " + error);
+    if (!FormatTables(figures, static_cast<int>(runs), &tables, &error)) return Fail(path + ": " + error);
     std::fputs(tables.c_str(), stdout);
     return 0;
 }

@@ -26,8 +26,7 @@ public:
         std::string ratio;
         if (Summarise(Of("program", name)) && floorFirst && *floorFirst > 0)
             ratio = Format("%5.2f x", *Median(Of("program", name)) / *floorFirst);
-        Line(label, Cell("floor", name), Cell("program", name), ratio,
-             clock == Clock::Wall ? target : "");
+        Line(label, Cell("floor", name), Cell("program", name), ratio, clock == Clock::Wall ? target : "");
     }
 
     void MemoryRow() {
@@ -35,22 +34,21 @@ public:
         std::optional<double> floor = Median(Of("floor", "rss"));
         std::optional<double> program = Median(Of("program", "rss"));
         if (floor && program) difference = Format("%+.1f MB", *program - *floor);
-        Line("resident memory after 10 s, MB", Cell("floor", "rss"), Cell("program", "rss"),
-             difference, "<= +40 MB");
+        Line("resident memory after 10 s, MB", Cell("floor", "rss"), Cell("program", "rss"), difference,
+             "<= +40 MB");
     }
 
     void FrameRateRow() {
         std::string ratio;
         if (std::optional<double> r = RatioOfMedians(Of("program", "fps"), Of("floor", "fps")))
             ratio = Format("%5.3f x", *r);
-        Line("frames per second, the 3 s before", Cell("floor", "fps"), Cell("program", "fps"),
-             ratio, "");
+        Line("frames per second, the 3 s before", Cell("floor", "fps"), Cell("program", "fps"), ratio, "");
     }
 
     void Line(const std::string& label, const std::string& floor, const std::string& program,
               const std::string& ratio, const std::string& target) {
-        text += Format("%-44s %-24s %-24s %-10s %s\n", label.c_str(), floor.c_str(),
-                       program.c_str(), ratio.c_str(), target.c_str());
+        text += Format("%-44s %-24s %-24s %-10s %s\n", label.c_str(), floor.c_str(), program.c_str(),
+                       ratio.c_str(), target.c_str());
     }
 
     void Title(const std::string& title) { text += title + "\n"; }
@@ -82,8 +80,7 @@ private:
     std::string text;
 };
 
-std::string StartUpTable(const std::vector<FigureLine>& figures, Clock clock,
-                         const std::string& title) {
+std::string StartUpTable(const std::vector<FigureLine>& figures, Clock clock, const std::string& title) {
     Table table(figures, clock);
     table.Title(title);
     table.Line("figure, ms", "floor", "solvinter", "ratio", "target");
@@ -131,8 +128,7 @@ bool ReadFigures(std::istream& in, const std::string& source, std::vector<Figure
     return true;
 }
 
-bool FormatTables(const std::vector<FigureLine>& figures, int runs, std::string* tables,
-                  std::string* error) {
+bool FormatTables(const std::vector<FigureLine>& figures, int runs, std::string* tables, std::string* error) {
     if (figures.empty()) {
         *error = "no figures to make tables of";
         return false;

@@ -23,5 +23,4 @@ bool ReadFigures(std::istream& in, const std::string& source, std::vector<Figure
 
 // Both tables, each ending in an empty line; runs goes into the first title.
 // False, with *error set, when there are no figures.
-bool FormatTables(const std::vector<FigureLine>& figures, int runs, std::string* tables,
-                  std::string* error);
+bool FormatTables(const std::vector<FigureLine>& figures, int runs, std::string* tables, std::string* error);

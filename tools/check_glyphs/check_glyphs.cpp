@@ -24,7 +24,7 @@ const int rasterPpem = 256;
 
 struct FaceResult {
     int inked = 0, closed = 0, withDegenerate = 0, normalsOff = 0, areaMismatch = 0;
-    double worstAreaPixels = 0;   // at 128 px per em, as the issue measures
+    double worstAreaPixels = 0;  // at 128 px per em, as the issue measures
     int worstCode = -1;
 };
 
@@ -49,21 +49,21 @@ FaceResult CheckFace(FontHandle font, bool verbose) {
         GlyphMesh fine;
         BuildGlyphMesh(font, static_cast<unsigned char>(code), fineDeviation, extrusion, &fine);
         double capArea = CheckMesh(fine, extrusion).frontArea;
-        double raster = RasterisedArea(FontFilePath(font), FontFaceIndex(font),
-                                       WindowsCyrillicToUnicode(static_cast<unsigned char>(code)),
-                                       rasterPpem);
+        double raster =
+            RasterisedArea(FontFilePath(font), FontFaceIndex(font),
+                           WindowsCyrillicToUnicode(static_cast<unsigned char>(code)), rasterPpem);
         double difference = std::fabs(capArea - raster);
         if (difference > AreaTolerance(OutlinePerimeter(fine), rasterPpem)) ++result.areaMismatch;
         bool closed = check.ClosedAndOriented() && check.capsFacingIn == 0 && check.volume > 0;
         if (closed) ++result.closed;
         if (verbose && (!closed || check.degenerate || check.wallNormalsOff ||
                         difference > AreaTolerance(OutlinePerimeter(fine), rasterPpem)))
-            std::printf("  code %02X: %zu triangles, %zu degenerate, %zu non-manifold edges, %zu "
-                        "unpaired, %zu caps in, %zu normals off, volume %.6f, cap area %.6f, "
-                        "raster %.6f\n",
-                        code, check.triangles, check.degenerate, check.nonManifoldEdges,
-                        check.unpairedEdges, check.capsFacingIn, check.wallNormalsOff,
-                        check.volume, capArea, raster);
+            std::printf(
+                "  code %02X: %zu triangles, %zu degenerate, %zu non-manifold edges, %zu "
+                "unpaired, %zu caps in, %zu normals off, volume %.6f, cap area %.6f, "
+                "raster %.6f\n",
+                code, check.triangles, check.degenerate, check.nonManifoldEdges, check.unpairedEdges,
+                check.capsFacingIn, check.wallNormalsOff, check.volume, capArea, raster);
         if (difference * 128 * 128 > result.worstAreaPixels) {
             result.worstAreaPixels = difference * 128 * 128;
             result.worstCode = code;
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     }
     bool verbose = std::string(argv[1]) == "-v";
     bool allGood = true;
-    std::printf("%-34s %-9s %-3s %5s %6s %6s %7s %6s %12s\n", "face", "format", "var", "inked",
-                "closed", "degen", "normals", "area", "worst px@128");
+    std::printf("%-34s %-9s %-3s %5s %6s %6s %7s %6s %12s\n", "face", "format", "var", "inked", "closed",
+                "degen", "normals", "area", "worst px@128");
     for (int i = verbose ? 2 : 1; i < argc; ++i) {
         FontHandle font = OpenFace(argv[i]);
         if (!font) {
@@ -94,18 +94,16 @@ int main(int argc, char** argv) {
         bool variable = false;
         DescribeFace(FontFilePath(font), FontFaceIndex(font), &format, &variable);
         FaceResult r = CheckFace(font, verbose);
-        bool good = r.closed == r.inked && r.withDegenerate == 0 && r.normalsOff == 0 &&
-                    r.areaMismatch == 0;
+        bool good = r.closed == r.inked && r.withDegenerate == 0 && r.normalsOff == 0 && r.areaMismatch == 0;
         allGood = allGood && good;
         std::string name = FontFamilyName(font);
         if (std::string(argv[i]).find('/') != std::string::npos) {
             std::string file = argv[i];
             name += " (" + file.substr(file.rfind('/') + 1) + ")";
         }
-        std::printf("%-34s %-9s %-3s %5d %6d %6d %7d %6d %7.1f (%02X) %s\n", name.c_str(),
-                    format.c_str(), variable ? "yes" : "no", r.inked, r.closed, r.withDegenerate,
-                    r.normalsOff, r.areaMismatch, r.worstAreaPixels, std::max(r.worstCode, 0),
-                    good ? "ok" : "FAILED");
+        std::printf("%-34s %-9s %-3s %5d %6d %6d %7d %6d %7.1f (%02X) %s\n", name.c_str(), format.c_str(),
+                    variable ? "yes" : "no", r.inked, r.closed, r.withDegenerate, r.normalsOff,
+                    r.areaMismatch, r.worstAreaPixels, std::max(r.worstCode, 0), good ? "ok" : "FAILED");
         PlatformDeleteFont(font);
     }
     return allGood ? 0 : 1;

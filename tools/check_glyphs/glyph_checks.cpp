@@ -29,10 +29,8 @@ MeshCheck CheckMesh(const GlyphMesh& mesh, float extrusion) {
         for (int k = 0; k < 3; ++k) p[k] = Position{tri[6 * k], tri[6 * k + 1], tri[6 * k + 2]};
         for (int k = 0; k < 3; ++k) ++directed[{p[k], p[(k + 1) % 3]}];
 
-        double ux = double(p[1][0]) - p[0][0], uy = double(p[1][1]) - p[0][1],
-               uz = double(p[1][2]) - p[0][2];
-        double wx = double(p[2][0]) - p[0][0], wy = double(p[2][1]) - p[0][1],
-               wz = double(p[2][2]) - p[0][2];
+        double ux = double(p[1][0]) - p[0][0], uy = double(p[1][1]) - p[0][1], uz = double(p[1][2]) - p[0][2];
+        double wx = double(p[2][0]) - p[0][0], wy = double(p[2][1]) - p[0][1], wz = double(p[2][2]) - p[0][2];
         double fx = uy * wz - uz * wy, fy = uz * wx - ux * wz, fz = ux * wy - uy * wx;
         double length = std::sqrt(fx * fx + fy * fy + fz * fz);
         check.volume += (p[0][0] * (double(p[1][1]) * p[2][2] - double(p[1][2]) * p[2][1]) -
@@ -60,19 +58,16 @@ MeshCheck CheckMesh(const GlyphMesh& mesh, float extrusion) {
         for (int k = 0; k < 3; ++k) {
             double nx = tri[6 * k + 3], ny = tri[6 * k + 4];
             double along = (nx * fx + ny * fy) / length;
-            if (tri[6 * k + 5] != 0.0f || std::fabs(std::hypot(nx, ny) - 1.0) > 1e-5 ||
-                along < 0.9)
+            if (tri[6 * k + 5] != 0.0f || std::fabs(std::hypot(nx, ny) - 1.0) > 1e-5 || along < 0.9)
                 ++check.wallNormalsOff;
         }
     }
     std::map<std::pair<Position, Position>, int> undirected;
     for (const auto& edge : directed) {
         auto reverse = directed.find({edge.first.second, edge.first.first});
-        if (edge.second != 1 || reverse == directed.end() || reverse->second != 1)
-            ++check.unpairedEdges;
-        auto key = edge.first.first < edge.first.second
-                       ? edge.first
-                       : std::make_pair(edge.first.second, edge.first.first);
+        if (edge.second != 1 || reverse == directed.end() || reverse->second != 1) ++check.unpairedEdges;
+        auto key = edge.first.first < edge.first.second ? edge.first
+                                                        : std::make_pair(edge.first.second, edge.first.first);
         undirected[key] += edge.second;
     }
     for (const auto& edge : undirected)
@@ -96,8 +91,8 @@ double RasterisedArea(const char* fontPath, long faceIndex, unsigned codePoint, 
             if (!FT_Outline_New(library, source.n_points, source.n_contours, &outline)) {
                 FT_Outline_Copy(&source, &outline);
                 // Font units to 26.6 pixels.
-                FT_Fixed scale = static_cast<FT_Fixed>(
-                    std::llround(ppem * 64.0 / face->units_per_EM * 65536.0));
+                FT_Fixed scale =
+                    static_cast<FT_Fixed>(std::llround(ppem * 64.0 / face->units_per_EM * 65536.0));
                 FT_Matrix matrix = {scale, 0, 0, scale};
                 FT_Outline_Transform(&outline, &matrix);
                 FT_BBox box;

@@ -66,8 +66,7 @@ std::vector<Stroke> CrystalStrokes() {
     for (int corner = 0; corner < 6; ++corner) {
         double a0 = corner * pi / 3, a1 = (corner + 1) * pi / 3;
         strokes.push_back({cx + std::cos(a0) * hexRadius, cy + std::sin(a0) * hexRadius,
-                           cx + std::cos(a1) * hexRadius, cy + std::sin(a1) * hexRadius,
-                           branchWidth});
+                           cx + std::cos(a1) * hexRadius, cy + std::sin(a1) * hexRadius, branchWidth});
     }
     return strokes;
 }
@@ -201,18 +200,20 @@ std::string Svg(const std::vector<Stroke>& strokes) {
     std::string svg =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
-    std::snprintf(line, sizeof line,
-                  "  <defs><linearGradient id=\"night\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-                  "<stop offset=\"0\" stop-color=\"#%02x%02x%02x\"/><stop offset=\"1\" stop-color=\"#%02x%02x%02x\"/>"
-                  "</linearGradient></defs>\n",
-                  int(std::lround(tileTop.r * 255)), int(std::lround(tileTop.g * 255)),
-                  int(std::lround(tileTop.b * 255)), int(std::lround(tileBottom.r * 255)),
-                  int(std::lround(tileBottom.g * 255)), int(std::lround(tileBottom.b * 255)));
+    std::snprintf(
+        line, sizeof line,
+        "  <defs><linearGradient id=\"night\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+        "<stop offset=\"0\" stop-color=\"#%02x%02x%02x\"/><stop offset=\"1\" stop-color=\"#%02x%02x%02x\"/>"
+        "</linearGradient></defs>\n",
+        int(std::lround(tileTop.r * 255)), int(std::lround(tileTop.g * 255)),
+        int(std::lround(tileTop.b * 255)), int(std::lround(tileBottom.r * 255)),
+        int(std::lround(tileBottom.g * 255)), int(std::lround(tileBottom.b * 255)));
     svg += line;
-    std::snprintf(line, sizeof line,
-                  "  <rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" fill=\"url(#night)\"/>\n",
-                  tileInset * side, tileInset * side, (1 - 2 * tileInset) * side, (1 - 2 * tileInset) * side,
-                  tileRadius * side);
+    std::snprintf(
+        line, sizeof line,
+        "  <rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" rx=\"%.2f\" fill=\"url(#night)\"/>\n",
+        tileInset * side, tileInset * side, (1 - 2 * tileInset) * side, (1 - 2 * tileInset) * side,
+        tileRadius * side);
     svg += line;
     std::snprintf(line, sizeof line, "  <g stroke=\"#%02x%02x%02x\" stroke-linecap=\"round\">\n",
                   int(std::lround(crystal.r * 255)), int(std::lround(crystal.g * 255)),
@@ -257,7 +258,8 @@ int main(int argc, char** argv) {
     for (int size : {16, 32, 48, 128, 256}) {
         std::vector<uint8_t> png = EncodePng(size, DrawIcon(size, strokes));
         if (size == 48 || size == 128 || size == 256)
-            ok = WriteFile(folder + "/solvinter-" + std::to_string(size) + ".png", png.data(), png.size()) && ok;
+            ok = WriteFile(folder + "/solvinter-" + std::to_string(size) + ".png", png.data(), png.size()) &&
+                 ok;
         if (size != 128) icoImages.emplace_back(size, png);
     }
     std::vector<uint8_t> ico = EncodeIco(icoImages);

@@ -15,8 +15,7 @@ struct Biquad {
     double z1 = 0.0, z2 = 0.0;
 };
 
-double RunBiquad(Biquad& f, double x)
-{
+double RunBiquad(Biquad& f, double x) {
     double y = f.b0 * x + f.z1;
     f.z1 = f.b1 * x - f.a1 * y + f.z2;
     f.z2 = f.b2 * x - f.a2 * y;
@@ -26,8 +25,7 @@ double RunBiquad(Biquad& f, double x)
 // The two stages of the K-weighting filter, designed for any sample rate
 // from their published analogue prototypes: a high shelf of about +4 dB
 // above 1.7 kHz (the head), then a high pass near 38 Hz.
-void KWeighting(int rate, Biquad& shelf, Biquad& highPass)
-{
+void KWeighting(int rate, Biquad& shelf, Biquad& highPass) {
     double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
     double k = std::tan(pi * f0 / rate);
     double vh = std::pow(10.0, gainDb / 20.0);
@@ -44,8 +42,7 @@ void KWeighting(int rate, Biquad& shelf, Biquad& highPass)
 
 // Mean square of the K-weighted signal, summed over the two channels, for
 // each 100 ms step: loudness blocks are sums of consecutive steps.
-std::vector<double> WeightedStepPower(const StereoSignal& signal, size_t* stepFrames)
-{
+std::vector<double> WeightedStepPower(const StereoSignal& signal, size_t* stepFrames) {
     *stepFrames = static_cast<size_t>(signal.rate / 10);
     std::vector<double> steps(signal.left.size() / *stepFrames, 0.0);
     for (int channel = 0; channel < 2; ++channel) {
@@ -63,8 +60,7 @@ std::vector<double> WeightedStepPower(const StereoSignal& signal, size_t* stepFr
 double Lufs(double power) { return power > 0.0 ? -0.691 + 10.0 * std::log10(power) : -200.0; }
 
 // Mean powers of windows of `length` steps, one per step.
-std::vector<double> WindowPowers(const std::vector<double>& steps, size_t length)
-{
+std::vector<double> WindowPowers(const std::vector<double>& steps, size_t length) {
     std::vector<double> windows;
     for (size_t start = 0; start + length <= steps.size(); ++start) {
         double sum = 0.0;
@@ -74,8 +70,7 @@ std::vector<double> WindowPowers(const std::vector<double>& steps, size_t length
     return windows;
 }
 
-double Percentile(std::vector<double> values, double fraction)
-{
+double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     double at = fraction * (values.size() - 1);
     size_t below = static_cast<size_t>(std::floor(at));
@@ -83,8 +78,7 @@ double Percentile(std::vector<double> values, double fraction)
     return values[below] + (values[above] - values[below]) * (at - below);
 }
 
-void Fft(std::vector<std::complex<double>>& data)
-{
+void Fft(std::vector<std::complex<double>>& data) {
     size_t n = data.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
@@ -109,8 +103,7 @@ void Fft(std::vector<std::complex<double>>& data)
 
 }  // namespace
 
-double IntegratedLoudness(const StereoSignal& signal)
-{
+double IntegratedLoudness(const StereoSignal& signal) {
     size_t stepFrames = 0;
     std::vector<double> blocks = WindowPowers(WeightedStepPower(signal, &stepFrames), 4);
     std::vector<double> kept;
@@ -131,8 +124,7 @@ double IntegratedLoudness(const StereoSignal& signal)
     return Lufs(sum / static_cast<double>(count));
 }
 
-double LoudnessRange(const StereoSignal& signal)
-{
+double LoudnessRange(const StereoSignal& signal) {
     size_t stepFrames = 0;
     std::vector<double> windows = WindowPowers(WeightedStepPower(signal, &stepFrames), 30);
     std::vector<double> kept;
@@ -148,8 +140,7 @@ double LoudnessRange(const StereoSignal& signal)
     return Percentile(loudness, 0.95) - Percentile(loudness, 0.10);
 }
 
-double TruePeakDb(const StereoSignal& signal, bool wrap)
-{
+double TruePeakDb(const StereoSignal& signal, bool wrap) {
     // Windowed-sinc interpolation at the three points between each pair of
     // samples, 32 taps each (Blackman window).
     const int half = 16;
@@ -186,8 +177,7 @@ double TruePeakDb(const StereoSignal& signal, bool wrap)
     return peak > 0.0 ? 20.0 * std::log10(peak) : -200.0;
 }
 
-std::vector<double> PowerSpectrum(const StereoSignal& signal)
-{
+std::vector<double> PowerSpectrum(const StereoSignal& signal) {
     const size_t size = 8192;
     std::vector<double> power(size / 2 + 1, 0.0);
     std::vector<double> window(size);
@@ -204,8 +194,7 @@ std::vector<double> PowerSpectrum(const StereoSignal& signal)
     return power;
 }
 
-double BandShare(const std::vector<double>& spectrum, int rate, double lowHz, double highHz)
-{
+double BandShare(const std::vector<double>& spectrum, int rate, double lowHz, double highHz) {
     double binHz = rate / 2.0 / static_cast<double>(spectrum.size() - 1);
     double total = 0.0, band = 0.0;
     for (size_t i = 0; i < spectrum.size(); ++i) {

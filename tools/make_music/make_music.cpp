@@ -40,14 +40,12 @@ struct Stereo {
     std::vector<float> left, right;
 };
 
-Stereo MakeStereo()
-{
+Stereo MakeStereo() {
     return Stereo{std::vector<float>(loopFrames, 0.0f), std::vector<float>(loopFrames, 0.0f)};
 }
 
 // Adds one frame; frames past the end (or before the start) wrap round the loop.
-void AddFrame(Stereo& out, long frame, double left, double right)
-{
+void AddFrame(Stereo& out, long frame, double left, double right) {
     long at = frame % loopFrames;
     if (at < 0) at += loopFrames;
     out.left[at] += static_cast<float>(left);
@@ -55,34 +53,25 @@ void AddFrame(Stereo& out, long frame, double left, double right)
 }
 
 // xorshift32: a fixed sequence so every run places the same grains and jitter.
-uint32_t NextRandom(uint32_t& state)
-{
+uint32_t NextRandom(uint32_t& state) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
     return state;
 }
 
-double RandomUnit(uint32_t& state)
-{
-    return (NextRandom(state) >> 8) * (1.0 / 16777216.0);
-}
+double RandomUnit(uint32_t& state) { return (NextRandom(state) >> 8) * (1.0 / 16777216.0); }
 
-double MidiToHz(double midi)
-{
-    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
-}
+double MidiToHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
 
 // Equal-power panning, pan from -1 (left) to 1 (right).
-void PanGains(double pan, double& left, double& right)
-{
+void PanGains(double pan, double& left, double& right) {
     double angle = (pan + 1.0) * 0.25 * 3.141592653589793;
     left = std::cos(angle);
     right = std::sin(angle);
 }
 
-double SmoothStep(double x)
-{
+double SmoothStep(double x) {
     if (x <= 0.0) return 0.0;
     if (x >= 1.0) return 1.0;
     return x * x * (3.0 - 2.0 * x);
@@ -93,14 +82,12 @@ struct Phasor {
     double re, im, stepRe, stepIm;
 };
 
-Phasor MakePhasor(double hz, double phase)
-{
+Phasor MakePhasor(double hz, double phase) {
     double step = twoPi * hz / sampleRate;
     return Phasor{std::cos(phase), std::sin(phase), std::cos(step), std::sin(step)};
 }
 
-double NextSine(Phasor& p)
-{
+double NextSine(Phasor& p) {
     double value = p.im;
     double re = p.re * p.stepRe - p.im * p.stepIm;
     p.im = p.re * p.stepIm + p.im * p.stepRe;
@@ -114,16 +101,14 @@ struct Svf {
     double a1, a2, a3, k, ic1, ic2;
 };
 
-Svf MakeSvf(double cutoffHz, double q)
-{
+Svf MakeSvf(double cutoffHz, double q) {
     double g = std::tan(3.141592653589793 * cutoffHz / sampleRate);
     double k = 1.0 / q;
     double a1 = 1.0 / (1.0 + g * (g + k));
     return Svf{a1, g * a1, g * g * a1, k, 0.0, 0.0};
 }
 
-void RunSvf(Svf& f, double in, double& low, double& band)
-{
+void RunSvf(Svf& f, double in, double& low, double& band) {
     double v3 = in - f.ic2;
     double v1 = f.a1 * f.ic1 + f.a2 * v3;
     double v2 = f.ic2 + f.a2 * f.ic1 + f.a3 * v3;
@@ -149,21 +134,23 @@ const Partial celestaPartials[] = {
 // Piano: slightly stretched string partials (inharmonicity), the upper ones
 // dying away first.
 const Partial pianoPartials[] = {
-    {1.0, 1.0, 2.2},   {2.001, 0.45, 1.4}, {3.004, 0.28, 0.9},  {4.008, 0.16, 0.6},
+    {1.0, 1.0, 2.2},    {2.001, 0.45, 1.4}, {3.004, 0.28, 0.9},  {4.008, 0.16, 0.6},
     {5.013, 0.09, 0.4}, {6.02, 0.05, 0.3},  {7.03, 0.025, 0.22},
 };
 
 // Glockenspiel: the partials of a free bar, 1 : 2.76 : 5.40 : 8.93.
 const Partial glockenspielPartials[] = {
-    {1.0, 1.0, 1.3}, {2.76, 0.45, 0.45}, {5.40, 0.22, 0.2}, {8.93, 0.08, 0.1},
+    {1.0, 1.0, 1.3},
+    {2.76, 0.45, 0.45},
+    {5.40, 0.22, 0.2},
+    {8.93, 0.08, 0.1},
 };
 
 // A struck bar: a sum of decaying partials, with a 1.5 ms attack against
 // clicks and extra damping from dampAfter seconds on, so notes do not pile up.
 template <size_t count>
 void AddStruckBar(Stereo& out, long start, double hz, double velocity, double pan,
-                  const Partial (&partials)[count], double dampAfter)
-{
+                  const Partial (&partials)[count], double dampAfter) {
     double gainLeft, gainRight;
     PanGains(pan, gainLeft, gainRight);
     Phasor phasors[count];
@@ -199,8 +186,7 @@ void AddStruckBar(Stereo& out, long start, double hz, double velocity, double pa
 
 // A chime by frequency modulation with an inharmonic ratio: a soft bell
 // whose brightness fades faster than its body.
-void AddChime(Stereo& out, long start, double hz, double velocity, double pan)
-{
+void AddChime(Stereo& out, long start, double hz, double velocity, double pan) {
     double gainLeft, gainRight;
     PanGains(pan, gainLeft, gainRight);
     const long frames = 5 * sampleRate;
@@ -217,8 +203,7 @@ void AddChime(Stereo& out, long start, double hz, double velocity, double pan)
 }
 
 // One saw wave with its steps smoothed by polyBLEP, so the pad does not alias.
-double PolyBlep(double phase, double step)
-{
+double PolyBlep(double phase, double step) {
     if (phase < step) {
         double x = phase / step;
         return x + x - x * x - 1.0;
@@ -245,8 +230,7 @@ const EnsembleVoice stringVoice{0.09, 0.35, 6.0, 5000.0, 0.0035, 0.5};
 // One note of three slightly detuned saws spread across the stereo field,
 // low-passed, shaped by the voice's swell and release.
 void AddEnsembleNote(Stereo& out, long start, long length, double hz, double velocity, double pan,
-                     const EnsembleVoice& voiceShape, uint32_t& random)
-{
+                     const EnsembleVoice& voiceShape, uint32_t& random) {
     const double detuneCents[3] = {-7.0, 0.0, 7.0};
     const double pans[3] = {-voiceShape.spread, 0.0, voiceShape.spread};
     const long attackFrames = static_cast<long>(voiceShape.attackSeconds * sampleRate);
@@ -281,17 +265,16 @@ void AddEnsembleNote(Stereo& out, long start, long length, double hz, double vel
 // A plucked bass that supports rather than booms: the fundamental with
 // strong upper harmonics, so that it is heard on small speakers too, and a
 // quick decay.
-void AddBassNote(Stereo& out, long start, long length, double hz, double velocity)
-{
-    Phasor first = MakePhasor(hz, 0.0), second = MakePhasor(2.0 * hz, 0.0),
-           third = MakePhasor(3.0 * hz, 0.0), fourth = MakePhasor(4.0 * hz, 0.0);
+void AddBassNote(Stereo& out, long start, long length, double hz, double velocity) {
+    Phasor first = MakePhasor(hz, 0.0), second = MakePhasor(2.0 * hz, 0.0), third = MakePhasor(3.0 * hz, 0.0),
+           fourth = MakePhasor(4.0 * hz, 0.0);
     const long attackFrames = 300;
     const long releaseFrames = static_cast<long>(0.09 * sampleRate);
     const double decay = std::exp(-1.0 / (0.7 * sampleRate));
     double level = velocity;
     for (long n = 0; n < length + releaseFrames; ++n) {
-        double value = 0.8 * NextSine(first) + 0.55 * NextSine(second) + 0.3 * NextSine(third) +
-                       0.12 * NextSine(fourth);
+        double value =
+            0.8 * NextSine(first) + 0.55 * NextSine(second) + 0.3 * NextSine(third) + 0.12 * NextSine(fourth);
         double envelope = level * SmoothStep(static_cast<double>(n) / attackFrames);
         if (n >= length) envelope *= 1.0 - SmoothStep(static_cast<double>(n - length) / releaseFrames);
         level *= decay;
@@ -303,8 +286,7 @@ void AddBassNote(Stereo& out, long start, long length, double hz, double velocit
 // breath noise that is strongest in the attack, and vibrato once the note
 // has settled.
 void AddFluteNote(Stereo& out, long start, long length, double hz, double velocity, double pan,
-                  uint32_t& random)
-{
+                  uint32_t& random) {
     double gainLeft, gainRight;
     PanGains(pan, gainLeft, gainRight);
     const long attackFrames = static_cast<long>(0.045 * sampleRate);
@@ -314,7 +296,8 @@ void AddFluteNote(Stereo& out, long start, long length, double hz, double veloci
     double vibratoPhase = RandomUnit(random) * twoPi;
     for (long n = 0; n < length + releaseFrames; ++n) {
         double t = static_cast<double>(n) / sampleRate;
-        double vibrato = 1.0 + 0.004 * SmoothStep((t - 0.12) / 0.3) * std::sin(vibratoPhase + twoPi * 5.1 * t);
+        double vibrato =
+            1.0 + 0.004 * SmoothStep((t - 0.12) / 0.3) * std::sin(vibratoPhase + twoPi * 5.1 * t);
         phase += hz * vibrato / sampleRate;
         if (phase >= 1.0) phase -= 1.0;
         double tone = std::sin(twoPi * phase) + 0.22 * std::sin(2.0 * twoPi * phase) +
@@ -330,8 +313,7 @@ void AddFluteNote(Stereo& out, long start, long length, double hz, double veloci
 
 // A shake of sleigh bells: a burst of band-passed noise with a few short
 // high jingles on top.
-void AddSleighBells(Stereo& out, long start, double velocity, double pan, uint32_t& random)
-{
+void AddSleighBells(Stereo& out, long start, double velocity, double pan, uint32_t& random) {
     double gainLeft, gainRight;
     PanGains(pan, gainLeft, gainRight);
     const long frames = static_cast<long>(0.2 * sampleRate);
@@ -367,8 +349,7 @@ void AddSleighBells(Stereo& out, long start, double velocity, double pan, uint32
 // the tails of the previous turn, as it will when the player loops.
 
 // A ping-pong echo: each repeat crosses to the other side, duller and softer.
-Stereo PingPongEcho(const Stereo& in, long delay, double feedback)
-{
+Stereo PingPongEcho(const Stereo& in, long delay, double feedback) {
     Stereo out = MakeStereo();
     std::vector<double> lineLeft(delay, 0.0), lineRight(delay, 0.0);
     double dullLeft = 0.0, dullRight = 0.0;
@@ -403,8 +384,7 @@ struct Allpass {
 
 // A room of eight damped feedback combs into four allpasses per side, the
 // right side's lines a little longer than the left's for width.
-Stereo Reverb(const Stereo& in, double roomFeedback, double damping)
-{
+Stereo Reverb(const Stereo& in, double roomFeedback, double damping) {
     const int combLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     const int allpassLengths[4] = {556, 441, 341, 225};
     const int rightSpread = 23;
@@ -449,8 +429,8 @@ Stereo Reverb(const Stereo& in, double roomFeedback, double damping)
 enum ChordName { ChordF, ChordBflat, ChordGm7, ChordC7, ChordC, ChordDm, ChordD7, ChordG };
 
 struct Chord {
-    int root;          // bass note, MIDI, in the octave 36..47
-    int tones[4];      // pad voicing around F3..G4; 0 = unused
+    int root;      // bass note, MIDI, in the octave 36..47
+    int tones[4];  // pad voicing around F3..G4; 0 = unused
 };
 
 const Chord chords[] = {
@@ -465,8 +445,7 @@ const Chord chords[] = {
 };
 
 // A chord transposed by `key` semitones keeps its shape.
-bool ChordHas(ChordName chord, int key, int midi)
-{
+bool ChordHas(ChordName chord, int key, int midi) {
     for (int tone : chords[chord].tones) {
         if (tone != 0 && (midi - tone - key) % 12 == 0) return true;
     }
@@ -474,7 +453,7 @@ bool ChordHas(ChordName chord, int key, int midi)
 }
 
 struct TuneNote {
-    int eighth;   // from the downbeat of the pass's first bar; -1 is the upbeat
+    int eighth;  // from the downbeat of the pass's first bar; -1 is the upbeat
     int midi;
     int eighths;  // length
 };
@@ -482,21 +461,15 @@ struct TuneNote {
 // "V lesu rodilas yolochka, v lesu ona rosla,
 //  zimoy i letom stroynaya, zelyonaya byla."
 const TuneNote tune[] = {
-    {-1, 72, 1},
-    {0, 81, 1}, {1, 81, 1}, {2, 79, 1}, {3, 81, 1},
-    {4, 77, 1}, {5, 72, 1}, {6, 72, 1}, {7, 72, 1},
-    {8, 81, 1}, {9, 81, 1}, {10, 82, 1}, {11, 79, 1},
-    {12, 84, 3}, {15, 84, 1},
-    {16, 86, 1}, {17, 86, 1}, {18, 82, 1}, {19, 82, 1},
-    {20, 81, 1}, {21, 79, 1}, {22, 77, 1}, {23, 72, 1},
-    {24, 81, 1}, {25, 81, 1}, {26, 79, 1}, {27, 76, 1},
-    {28, 77, 3},
+    {-1, 72, 1}, {0, 81, 1},  {1, 81, 1},  {2, 79, 1},  {3, 81, 1},  {4, 77, 1},  {5, 72, 1},
+    {6, 72, 1},  {7, 72, 1},  {8, 81, 1},  {9, 81, 1},  {10, 82, 1}, {11, 79, 1}, {12, 84, 3},
+    {15, 84, 1}, {16, 86, 1}, {17, 86, 1}, {18, 82, 1}, {19, 82, 1}, {20, 81, 1}, {21, 79, 1},
+    {22, 77, 1}, {23, 72, 1}, {24, 81, 1}, {25, 81, 1}, {26, 79, 1}, {27, 76, 1}, {28, 77, 3},
 };
 
 // A pass as the song is sung: the tune, then its second couplet again from
 // its upbeat (eighth 15), 12 bars in all.
-std::vector<TuneNote> SungTune()
-{
+std::vector<TuneNote> SungTune() {
     std::vector<TuneNote> notes(std::begin(tune), std::end(tune));
     for (const TuneNote& note : tune) {
         if (note.eighth >= 15) notes.push_back({note.eighth + 16, note.midi, note.eighths});
@@ -509,10 +482,9 @@ constexpr int passQuarters = 2 * passBars;
 
 // One chord a quarter note for a pass: the tune's eight bars, then the
 // couplet's four again.
-std::vector<ChordName> PassChords()
-{
+std::vector<ChordName> PassChords() {
     const ChordName tuneChords[16] = {
-        ChordF, ChordF, ChordF, ChordF, ChordGm7, ChordC7, ChordC, ChordC,
+        ChordF,     ChordF,     ChordF, ChordF, ChordGm7, ChordC7, ChordC, ChordC,
         ChordBflat, ChordBflat, ChordF, ChordF, ChordGm7, ChordC7, ChordF, ChordF,
     };
     std::vector<ChordName> quarters(std::begin(tuneChords), std::end(tuneChords));
@@ -522,24 +494,21 @@ std::vector<ChordName> PassChords()
 
 struct Arrangement {
     Stereo dry;
-    Stereo echoSend;   // what the ping-pong echo repeats
+    Stereo echoSend;  // what the ping-pong echo repeats
     uint32_t random;
 };
 
-long FrameAt(int bar, double eighth)
-{
+long FrameAt(int bar, double eighth) {
     return static_cast<long>(std::lround((bar * eighthsPerBar + eighth) * framesPerEighth));
 }
 
 // A few milliseconds of give in the timing, so the bars do not sound machined.
-long Humanise(Arrangement& a, long frame)
-{
+long Humanise(Arrangement& a, long frame) {
     return frame + static_cast<long>((RandomUnit(a.random) - 0.5) * 0.006 * sampleRate);
 }
 
 // A second voice: the highest chord tone at least a minor third below the melody.
-int HarmonyBelow(int melody, ChordName chord, int key)
-{
+int HarmonyBelow(int melody, ChordName chord, int key) {
     for (int midi = melody - 3; midi > melody - 10; --midi) {
         if (ChordHas(chord, key, midi)) return midi;
     }
@@ -558,29 +527,27 @@ struct PassStyle {
 };
 
 // Plays one note of a lead or harmony voice.
-void PlayVoice(Arrangement& a, LeadVoice voice, long start, int eighths, int midi, double level, double pan)
-{
+void PlayVoice(Arrangement& a, LeadVoice voice, long start, int eighths, int midi, double level, double pan) {
     double hz = MidiToHz(midi);
     long length = FrameAt(0, eighths) - 900;
     double ring = eighths * 0.34 + 0.35;
     switch (voice) {
-    case LeadCelesta:
-        AddStruckBar(a.dry, start, hz, level, pan, celestaPartials, ring);
-        break;
-    case LeadFlute:
-        AddFluteNote(a.dry, start, length, hz, level, pan, a.random);
-        break;
-    case LeadPiano:
-        AddStruckBar(a.dry, start, hz, level, pan, pianoPartials, ring + 0.2);
-        break;
-    case LeadStrings:
-        AddEnsembleNote(a.dry, start, length + 1500, hz, level, pan, stringVoice, a.random);
-        break;
+        case LeadCelesta:
+            AddStruckBar(a.dry, start, hz, level, pan, celestaPartials, ring);
+            break;
+        case LeadFlute:
+            AddFluteNote(a.dry, start, length, hz, level, pan, a.random);
+            break;
+        case LeadPiano:
+            AddStruckBar(a.dry, start, hz, level, pan, pianoPartials, ring + 0.2);
+            break;
+        case LeadStrings:
+            AddEnsembleNote(a.dry, start, length + 1500, hz, level, pan, stringVoice, a.random);
+            break;
     }
 }
 
-void PlayTune(Arrangement& a, int bar, int key, const PassStyle& style)
-{
+void PlayTune(Arrangement& a, int bar, int key, const PassStyle& style) {
     std::vector<ChordName> quarters = PassChords();
     for (const TuneNote& note : SungTune()) {
         long start = Humanise(a, FrameAt(bar, note.eighth));
@@ -603,8 +570,7 @@ void PlayTune(Arrangement& a, int bar, int key, const PassStyle& style)
 
 // Pad chords, one chord per quarter; a chord held over several quarters is
 // one long note.
-void PlayPad(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key, double level)
-{
+void PlayPad(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key, double level) {
     size_t first = 0;
     for (size_t q = 1; q <= quarterChords.size(); ++q) {
         if (q < quarterChords.size() && quarterChords[q] == quarterChords[first]) continue;
@@ -621,15 +587,15 @@ void PlayPad(Arrangement& a, int bar, const std::vector<ChordName>& quarterChord
 enum BassPattern { BassWholeBars, BassRootFifth };
 
 void PlayBass(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key,
-              BassPattern pattern, double level)
-{
+              BassPattern pattern, double level) {
     for (size_t q = 0; q < quarterChords.size(); ++q) {
         const Chord& chord = chords[quarterChords[q]];
         bool newChord = q == 0 || quarterChords[q] != quarterChords[q - 1];
         int midi = chord.root + key;
         if (pattern == BassWholeBars) {
             if (!newChord && q % 2 == 1) continue;
-            bool holdsBar = q % 2 == 0 && q + 1 < quarterChords.size() && quarterChords[q + 1] == quarterChords[q];
+            bool holdsBar =
+                q % 2 == 0 && q + 1 < quarterChords.size() && quarterChords[q + 1] == quarterChords[q];
             long start = Humanise(a, FrameAt(bar, q * 2.0));
             AddBassNote(a.dry, start, FrameAt(0, holdsBar ? 3.6 : 1.7), MidiToHz(midi), level);
             continue;
@@ -643,8 +609,7 @@ void PlayBass(Arrangement& a, int bar, const std::vector<ChordName>& quarterChor
 
 // Sleigh bells on every eighth, the off-beats stronger, growing from
 // levelFrom to levelTo over the bars.
-void PlaySleighBells(Arrangement& a, int bar, int bars, double levelFrom, double levelTo)
-{
+void PlaySleighBells(Arrangement& a, int bar, int bars, double levelFrom, double levelTo) {
     const int eighths = bars * eighthsPerBar;
     for (int e = 0; e < eighths; ++e) {
         // Bells that can be heard over the tune, not just felt.
@@ -657,9 +622,8 @@ void PlaySleighBells(Arrangement& a, int bar, int bars, double levelFrom, double
 
 // Celesta arpeggios up each quarter's chord, two octaves above the pad,
 // `notes` to a quarter.
-void PlayArpeggio(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key,
-                  int notes, double level, double pan)
-{
+void PlayArpeggio(Arrangement& a, int bar, const std::vector<ChordName>& quarterChords, int key, int notes,
+                  double level, double pan) {
     for (size_t q = 0; q < quarterChords.size(); ++q) {
         const Chord& chord = chords[quarterChords[q]];
         int toneCount = chord.tones[3] != 0 ? 4 : 3;
@@ -676,21 +640,18 @@ void PlayArpeggio(Arrangement& a, int bar, const std::vector<ChordName>& quarter
 }
 
 // An interlude: the couplet's melody on glockenspiel over arpeggios.
-void PlayInterludeMelody(Arrangement& a, int bar, double level)
-{
+void PlayInterludeMelody(Arrangement& a, int bar, double level) {
     const TuneNote bridge[] = {
-        {0, 86, 1}, {1, 86, 1}, {2, 82, 1}, {3, 82, 1},
-        {4, 81, 1}, {5, 79, 1}, {6, 77, 1}, {7, 72, 1},
-        {8, 81, 1}, {9, 81, 1}, {10, 82, 1}, {11, 79, 1},
-        {12, 84, 3},
+        {0, 86, 1}, {1, 86, 1}, {2, 82, 1}, {3, 82, 1},  {4, 81, 1},  {5, 79, 1},  {6, 77, 1},
+        {7, 72, 1}, {8, 81, 1}, {9, 81, 1}, {10, 82, 1}, {11, 79, 1}, {12, 84, 3},
     };
     for (const TuneNote& note : bridge) {
         long start = Humanise(a, FrameAt(bar, note.eighth));
         double accent = note.eighth % 2 == 0 ? 1.0 : 0.85;
         AddStruckBar(a.dry, start, MidiToHz(note.midi), level * accent, 0.2, glockenspielPartials,
                      note.eighths * 0.3 + 0.3);
-        AddStruckBar(a.echoSend, start, MidiToHz(note.midi), 0.5 * level * accent, 0.2,
-                     glockenspielPartials, note.eighths * 0.3 + 0.3);
+        AddStruckBar(a.echoSend, start, MidiToHz(note.midi), 0.5 * level * accent, 0.2, glockenspielPartials,
+                     note.eighths * 0.3 + 0.3);
     }
 }
 
@@ -702,8 +663,7 @@ struct Backing {
     double arpeggio;            // 0: none
 };
 
-void PlayPass(Arrangement& a, int bar, int key, const PassStyle& style, const Backing& backing)
-{
+void PlayPass(Arrangement& a, int bar, int key, const PassStyle& style, const Backing& backing) {
     std::vector<ChordName> quarters = PassChords();
     PlayTune(a, bar, key, style);
     PlayPad(a, bar, quarters, key, backing.pad);
@@ -722,13 +682,12 @@ void PlayPass(Arrangement& a, int bar, int key, const PassStyle& style, const Ba
 //       62-73  pass 5: in G, everything
 //       74-85  pass 6: in G, quietly, celesta and flute
 //       86-91  outro: from G back to F's dominant, into the intro
-Arrangement Arrange()
-{
+Arrangement Arrange() {
     Arrangement a{MakeStereo(), MakeStereo(), 0x2024F00Du};
     const int inG = 2;
 
-    const std::vector<ChordName> intro = {ChordF, ChordF, ChordBflat, ChordBflat, ChordF, ChordF,
-                                          ChordDm, ChordGm7, ChordC7, ChordC7, ChordC7, ChordC7};
+    const std::vector<ChordName> intro = {ChordF,  ChordF,   ChordBflat, ChordBflat, ChordF,  ChordF,
+                                          ChordDm, ChordGm7, ChordC7,    ChordC7,    ChordC7, ChordC7};
     AddChime(a.dry, FrameAt(0, 0), MidiToHz(77), 0.10, -0.3);
     AddChime(a.dry, FrameAt(0, 0) + 900, MidiToHz(84), 0.06, 0.35);
     PlayPad(a, 0, intro, 0, 0.15);
@@ -743,8 +702,8 @@ Arrangement Arrange()
     PlayPass(a, 18, 0, PassStyle{LeadFlute, 0.20, LeadCelesta, 0.13, 0.0, 0.0},
              Backing{0.16, 0.16, BassRootFifth, 0.10, 0.13, 0.0});
 
-    const std::vector<ChordName> interlude = {ChordBflat, ChordBflat, ChordF, ChordF,
-                                              ChordGm7, ChordGm7, ChordC7, ChordC7};
+    const std::vector<ChordName> interlude = {ChordBflat, ChordBflat, ChordF,  ChordF,
+                                              ChordGm7,   ChordGm7,   ChordC7, ChordC7};
     PlayInterludeMelody(a, 30, 0.16);
     PlayArpeggio(a, 30, interlude, 0, 4, 0.05, -0.4);
     PlayPad(a, 30, interlude, 0, 0.15);
@@ -758,7 +717,7 @@ Arrangement Arrange()
              Backing{0.22, 0.18, BassRootFifth, 0.13, 0.16, 0.05});
 
     const std::vector<ChordName> intoG = {ChordBflat, ChordBflat, ChordGm7, ChordGm7,
-                                          ChordC7, ChordC7, ChordD7, ChordD7};
+                                          ChordC7,    ChordC7,    ChordD7,  ChordD7};
     PlayInterludeMelody(a, 58, 0.18);
     PlayArpeggio(a, 58, intoG, 0, 4, 0.055, -0.4);
     PlayPad(a, 58, intoG, 0, 0.17);
@@ -773,8 +732,8 @@ Arrangement Arrange()
              Backing{0.09, 0.07, BassWholeBars, 0.0, 0.0, 0.0});
 
     // From G major to G minor, the way back to F.
-    const std::vector<ChordName> outro = {ChordG, ChordG, ChordC, ChordC, ChordGm7, ChordGm7,
-                                          ChordGm7, ChordGm7, ChordC7, ChordC7, ChordC7, ChordC7};
+    const std::vector<ChordName> outro = {ChordG,   ChordG,   ChordC,  ChordC,  ChordGm7, ChordGm7,
+                                          ChordGm7, ChordGm7, ChordC7, ChordC7, ChordC7,  ChordC7};
     AddChime(a.dry, FrameAt(86, 0), MidiToHz(79), 0.07, -0.2);
     PlayPad(a, 86, outro, 0, 0.13);
     PlayBass(a, 86, outro, 0, BassWholeBars, 0.09);
@@ -786,8 +745,7 @@ Arrangement Arrange()
     return a;
 }
 
-Stereo RenderMusic()
-{
+Stereo RenderMusic() {
     Arrangement a = Arrange();
     // A dotted quarter: three eighths.
     Stereo echo = PingPongEcho(a.echoSend, 3 * framesPerEighth, 0.38);
@@ -812,15 +770,14 @@ struct Biquad {
 };
 
 // Audio EQ Cookbook (R. Bristow-Johnson) shapes.
-Biquad HighPass(double hz, double q)
-{
+Biquad HighPass(double hz, double q) {
     double w = twoPi * hz / sampleRate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
     double a0 = 1.0 + alpha;
-    return Biquad{(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+    return Biquad{(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
+                  (1.0 - alpha) / a0};
 }
 
-Biquad Shelf(double hz, double gainDb, bool high)
-{
+Biquad Shelf(double hz, double gainDb, bool high) {
     double amp = std::pow(10.0, gainDb / 40.0), w = twoPi * hz / sampleRate, c = std::cos(w);
     double alpha = std::sin(w) / 2.0 * std::sqrt(2.0), root = 2.0 * std::sqrt(amp) * alpha;
     double sign = high ? 1.0 : -1.0;
@@ -834,8 +791,7 @@ Biquad Shelf(double hz, double gainDb, bool high)
 
 // Runs a filter over the loop twice and keeps the second turn, so its state
 // at the start is the one the end leaves.
-void FilterLoop(std::vector<float>& x, const Biquad& f)
-{
+void FilterLoop(std::vector<float>& x, const Biquad& f) {
     double z1 = 0.0, z2 = 0.0;
     for (int turn = 0; turn < 2; ++turn) {
         for (long i = 0; i < loopFrames; ++i) {
@@ -852,8 +808,7 @@ void FilterLoop(std::vector<float>& x, const Biquad& f)
 // stay under the ceiling, the lowest within 3 ms either side, released over
 // 80 ms, then smoothed over the same 3 ms window, which can only lower it.
 // The loop wraps round, so the seam is limited like any other place.
-void LimitLoop(Stereo& music, double ceiling)
-{
+void LimitLoop(Stereo& music, double ceiling) {
     const long reach = 132;
     std::vector<float> need(loopFrames);
     for (long i = 0; i < loopFrames; ++i) {
@@ -890,8 +845,7 @@ void LimitLoop(Stereo& music, double ceiling)
     }
 }
 
-StereoSignal AsSignal(const Stereo& music)
-{
+StereoSignal AsSignal(const Stereo& music) {
     StereoSignal signal;
     signal.rate = sampleRate;
     signal.left = music.left;
@@ -901,8 +855,7 @@ StereoSignal AsSignal(const Stereo& music)
 
 // Tone: no rumble under 40 Hz, and some presence and air on top, where the
 // bells, the flute's breath and the bars' overtones sing.
-void ShapeTone(Stereo& music)
-{
+void ShapeTone(Stereo& music) {
     for (std::vector<float>* channel : {&music.left, &music.right}) {
         FilterLoop(*channel, HighPass(40.0, 0.7));
         FilterLoop(*channel, Shelf(2500.0, 5.0, true));
@@ -912,8 +865,7 @@ void ShapeTone(Stereo& music)
 // Brings the loop to the target loudness with its peaks under the ceiling:
 // the limiter takes a little loudness off, so gain and limiting are
 // repeated until the loudness settles.
-Stereo Master(const Stereo& shaped, double targetLufs, double ceilingDb)
-{
+Stereo Master(const Stereo& shaped, double targetLufs, double ceilingDb) {
     double gain = 1.0;
     Stereo out = shaped;
     for (int round = 0; round < 4; ++round) {
@@ -923,7 +875,8 @@ Stereo Master(const Stereo& shaped, double targetLufs, double ceilingDb)
             out.right[i] = static_cast<float>(out.right[i] * gain);
         }
         float peak = 0.0f;
-        for (long i = 0; i < loopFrames; ++i) peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
+        for (long i = 0; i < loopFrames; ++i)
+            peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
         LimitLoop(out, std::pow(10.0, ceilingDb / 20.0));
         double loudness = IntegratedLoudness(AsSignal(out));
         if (round == 3)
@@ -934,8 +887,7 @@ Stereo Master(const Stereo& shaped, double targetLufs, double ceilingDb)
     return out;
 }
 
-bool DecodeOgg(const char* path, StereoSignal* signal)
-{
+bool DecodeOgg(const char* path, StereoSignal* signal) {
     OggVorbis_File file;
     if (ov_fopen(path, &file) != 0) return false;
     float** pcm = nullptr;
@@ -951,8 +903,7 @@ bool DecodeOgg(const char* path, StereoSignal* signal)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_music <output.ogg>\n");
         return 2;

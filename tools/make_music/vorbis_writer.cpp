@@ -8,8 +8,7 @@
 
 namespace {
 
-bool WritePage(std::FILE* file, const ogg_page& page)
-{
+bool WritePage(std::FILE* file, const ogg_page& page) {
     return std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), file) ==
                static_cast<size_t>(page.header_len) &&
            std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
@@ -18,9 +17,7 @@ bool WritePage(std::FILE* file, const ogg_page& page)
 
 // Runs the analysis on everything handed in so far and writes the pages that
 // are complete; at the end of the stream this drains the encoder.
-bool DrainEncoder(std::FILE* file, vorbis_dsp_state* dsp, vorbis_block* block,
-                  ogg_stream_state* stream)
-{
+bool DrainEncoder(std::FILE* file, vorbis_dsp_state* dsp, vorbis_block* block, ogg_stream_state* stream) {
     bool ok = true;
     while (vorbis_analysis_blockout(dsp, block) == 1) {
         vorbis_analysis(block, nullptr);
@@ -38,15 +35,13 @@ bool DrainEncoder(std::FILE* file, vorbis_dsp_state* dsp, vorbis_block* block,
 }  // namespace
 
 bool WriteOggVorbis(const char* path, const float* left, const float* right, size_t frames,
-                    const VorbisWriteSettings& settings)
-{
+                    const VorbisWriteSettings& settings) {
     const float* channels[] = {left, right};
     return WriteOggVorbisChannels(path, channels, right ? 2 : 1, frames, settings);
 }
 
-bool WriteOggVorbisChannels(const char* path, const float* const* channels, int channelCount,
-                            size_t frames, const VorbisWriteSettings& settings)
-{
+bool WriteOggVorbisChannels(const char* path, const float* const* channels, int channelCount, size_t frames,
+                            const VorbisWriteSettings& settings) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (channelCount < 1 ||

@@ -6,8 +6,8 @@
 
 struct VorbisWriteSettings {
     int rate = 44100;
-    float quality = 0.4f;       // libvorbis VBR quality, -0.1 .. 1.0
-    int serialNumber = 1;       // fixed, so that equal audio gives equal bytes
+    float quality = 0.4f;  // libvorbis VBR quality, -0.1 .. 1.0
+    int serialNumber = 1;  // fixed, so that equal audio gives equal bytes
     const char* title = nullptr;
 };
 
@@ -19,5 +19,5 @@ bool WriteOggVorbis(const char* path, const float* left, const float* right, siz
 
 // Writes frames of channelCount channels (channels[c] holds channel c, in
 // Vorbis channel order) in -1..1 to path. False as above.
-bool WriteOggVorbisChannels(const char* path, const float* const* channels, int channelCount,
-                            size_t frames, const VorbisWriteSettings& settings);
+bool WriteOggVorbisChannels(const char* path, const float* const* channels, int channelCount, size_t frames,
+                            const VorbisWriteSettings& settings);

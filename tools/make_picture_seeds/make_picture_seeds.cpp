@@ -46,8 +46,7 @@ const Seed seeds[] = {
 };
 
 // A few smooth colour ramps: enough detail that every coefficient kind occurs.
-std::vector<unsigned char> Paint(const Seed& seed, int components)
-{
+std::vector<unsigned char> Paint(const Seed& seed, int components) {
     std::vector<unsigned char> pixels(static_cast<size_t>(seed.width) * seed.height * components);
     for (int y = 0; y < seed.height; ++y) {
         for (int x = 0; x < seed.width; ++x) {
@@ -63,11 +62,10 @@ std::vector<unsigned char> Paint(const Seed& seed, int components)
     return pixels;
 }
 
-bool WriteSeed(const Seed& seed, const std::string& folder)
-{
-    int components = seed.storedAs == JCS_GRAYSCALE ? 1
+bool WriteSeed(const Seed& seed, const std::string& folder) {
+    int components = seed.storedAs == JCS_GRAYSCALE                             ? 1
                      : (seed.storedAs == JCS_CMYK || seed.storedAs == JCS_YCCK) ? 4
-                                                                                 : 3;
+                                                                                : 3;
     std::vector<unsigned char> pixels = Paint(seed, components);
 
     jpeg_compress_struct encoder;
@@ -88,8 +86,7 @@ bool WriteSeed(const Seed& seed, const std::string& folder)
         encoder.comp_info[i].v_samp_factor = i == 0 ? seed.verticalSampling : 1;
     }
     jpeg_set_quality(&encoder, seed.quality, TRUE);
-    if (seed.progressive)
-        jpeg_simple_progression(&encoder);
+    if (seed.progressive) jpeg_simple_progression(&encoder);
     encoder.arith_code = seed.arithmetic ? TRUE : FALSE;
     encoder.restart_in_rows = seed.restartRows;
     encoder.write_Adobe_marker = seed.adobeMarker ? TRUE : FALSE;
@@ -104,25 +101,21 @@ bool WriteSeed(const Seed& seed, const std::string& folder)
     std::string path = folder + "/" + seed.name + ".jpg";
     FILE* file = std::fopen(path.c_str(), "wb");
     bool ok = file && std::fwrite(memory, 1, size, file) == size;
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
+    if (file) ok = std::fclose(file) == 0 && ok;
     std::free(memory);
-    if (!ok)
-        std::fprintf(stderr, "make_picture_seeds: cannot write %s\n", path.c_str());
+    if (!ok) std::fprintf(stderr, "make_picture_seeds: cannot write %s\n", path.c_str());
     return ok;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_picture_seeds <output folder>\n");
         return 2;
     }
     for (const Seed& seed : seeds) {
-        if (!WriteSeed(seed, argv[1]))
-            return 1;
+        if (!WriteSeed(seed, argv[1])) return 1;
     }
     return 0;
 }

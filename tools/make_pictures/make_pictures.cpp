@@ -33,15 +33,13 @@ struct Colour {
 Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 Colour operator*(Colour a, float s) { return {a.r * s, a.g * s, a.b * s}; }
 
-Colour Mix(Colour a, Colour b, float t)
-{
+Colour Mix(Colour a, Colour b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-float SmoothStep(float edge0, float edge1, float x)
-{
+float SmoothStep(float edge0, float edge1, float x) {
     float t = Clamp01((x - edge0) / (edge1 - edge0));
     return t * t * (3.0f - 2.0f * t);
 }
@@ -52,25 +50,20 @@ struct Image {
     std::vector<Colour> pixels;  // top-down, values 0..1 (more is clipped at the end)
 };
 
-Image MakeImage(int width, int height)
-{
+Image MakeImage(int width, int height) {
     return Image{width, height, std::vector<Colour>(static_cast<size_t>(width) * height, Colour{0, 0, 0})};
 }
 
 Colour& At(Image& image, int x, int y) { return image.pixels[static_cast<size_t>(y) * image.width + x]; }
 
-void Blend(Image& image, int x, int y, Colour colour, float alpha)
-{
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0.0f)
-        return;
+void Blend(Image& image, int x, int y, Colour colour, float alpha) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0.0f) return;
     Colour& pixel = At(image, x, y);
     pixel = Mix(pixel, colour, std::min(alpha, 1.0f));
 }
 
-void Add(Image& image, int x, int y, Colour colour)
-{
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-        return;
+void Add(Image& image, int x, int y, Colour colour) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
     Colour& pixel = At(image, x, y);
     pixel = pixel + colour;
 }
@@ -81,8 +74,7 @@ struct Random {
     uint64_t increment;
 };
 
-uint32_t NextRandom(Random& random)
-{
+uint32_t NextRandom(Random& random) {
     uint64_t old = random.state;
     random.state = old * 6364136223846793005ull + random.increment;
     uint32_t shifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
@@ -90,8 +82,7 @@ uint32_t NextRandom(Random& random)
     return (shifted >> rotation) | (shifted << ((32 - rotation) & 31));
 }
 
-Random SeedRandom(uint64_t seed)
-{
+Random SeedRandom(uint64_t seed) {
     Random random{0, (seed << 1u) | 1u};
     NextRandom(random);
     random.state += 0x853c49e6748fea9bull;
@@ -99,24 +90,21 @@ Random SeedRandom(uint64_t seed)
     return random;
 }
 
-float Uniform(Random& random, float low, float high)
-{
+float Uniform(Random& random, float low, float high) {
     return low + (high - low) * static_cast<float>(NextRandom(random) >> 8) / 16777216.0f;
 }
 
 // Lattice value noise, hashed from integer coordinates so it needs no tables.
-float Hash(int x, int y, uint32_t seed)
-{
-    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
-                 seed * 0xcb1ab31fu;
+float Hash(int x, int y, uint32_t seed) {
+    uint32_t h =
+        static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^ seed * 0xcb1ab31fu;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
     h ^= h >> 15;
     return static_cast<float>(h & 0xFFFFFF) / 16777215.0f;
 }
 
-float ValueNoise(float x, float y, uint32_t seed)
-{
+float ValueNoise(float x, float y, uint32_t seed) {
     int ix = static_cast<int>(std::floor(x));
     int iy = static_cast<int>(std::floor(y));
     float fx = x - ix;
@@ -129,8 +117,7 @@ float ValueNoise(float x, float y, uint32_t seed)
 }
 
 // Fractal sum of octaves, about 0..1.
-float Fbm(float x, float y, uint32_t seed, int octaves)
-{
+float Fbm(float x, float y, uint32_t seed, int octaves) {
     float sum = 0.0f;
     float amplitude = 0.5f;
     float norm = 0.0f;
@@ -149,8 +136,7 @@ float Fbm(float x, float y, uint32_t seed, int octaves)
 // colourAt(x, y) gives its colour at a pixel centre.
 template <typename Inside, typename ColourAt>
 void PaintShape(Image& image, float minX, float minY, float maxX, float maxY, Inside inside,
-                ColourAt colourAt, float opacity = 1.0f)
-{
+                ColourAt colourAt, float opacity = 1.0f) {
     int x0 = std::max(0, static_cast<int>(std::floor(minX)));
     int y0 = std::max(0, static_cast<int>(std::floor(minY)));
     int x1 = std::min(image.width - 1, static_cast<int>(std::ceil(maxX)));
@@ -160,19 +146,16 @@ void PaintShape(Image& image, float minX, float minY, float maxX, float maxY, In
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
-                    if (inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f))
-                        ++hits;
+                    if (inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f)) ++hits;
                 }
             }
-            if (hits > 0)
-                Blend(image, x, y, colourAt(x + 0.5f, y + 0.5f), opacity * hits / 16.0f);
+            if (hits > 0) Blend(image, x, y, colourAt(x + 0.5f, y + 0.5f), opacity * hits / 16.0f);
         }
     }
 }
 
 // A soft round dot added on (light) or blended over (snow).
-void AddGlow(Image& image, float cx, float cy, float sigma, Colour colour)
-{
+void AddGlow(Image& image, float cx, float cy, float sigma, Colour colour) {
     int reach = static_cast<int>(std::ceil(sigma * 3.5f));
     for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y) {
         for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
@@ -184,15 +167,15 @@ void AddGlow(Image& image, float cx, float cy, float sigma, Colour colour)
     }
 }
 
-void BlendDisc(Image& image, float cx, float cy, float radius, Colour colour, float alpha)
-{
+void BlendDisc(Image& image, float cx, float cy, float radius, Colour colour, float alpha) {
     int reach = static_cast<int>(std::ceil(radius + 1.5f));
     for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y) {
         for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
             float dx = x + 0.5f - cx;
             float dy = y + 0.5f - cy;
             float d = std::sqrt(dx * dx + dy * dy);
-            Blend(image, x, y, colour, alpha * Clamp01(radius + 0.5f - d) * (1.0f - 0.5f * d / (radius + 1.0f)));
+            Blend(image, x, y, colour,
+                  alpha * Clamp01(radius + 0.5f - d) * (1.0f - 0.5f * d / (radius + 1.0f)));
         }
     }
 }
@@ -215,36 +198,33 @@ const float moonRadius = 30.0f;
 //   coordinates at 0.474-0.496 from the centre (0.5, 0.5), between about 35
 //   and 145 degrees, while the year itself hangs over the dark sky inside
 //   that arc. A bright aurora arch painted along the arc makes the year shine.
-const float archRadius = 0.485f;   // texture units, from the picture's centre
+const float archRadius = 0.485f;  // texture units, from the picture's centre
 const float archHalfWidth = 0.0145f;
 
 // The snow field's upper edge at x: high and level on the right, where the
 // verse is, sinking towards the left to leave room for the hills and forest.
-float FieldHeight(float x)
-{
+float FieldHeight(float x) {
     float left = 620.0f - x;
     float sink = left > 0.0f ? 0.42f * left * left / (left + 60.0f) : 0.0f;
     return 396.0f + 7.0f * std::sin(x * 0.009f + 0.5f) + 3.0f * std::sin(x * 0.031f) + sink;
 }
 
 // Ridge lines of the three hill layers: y of the snow's upper edge at x.
-float RidgeHeight(int layer, float x)
-{
+float RidgeHeight(int layer, float x) {
     switch (layer) {
-    case 0:
-        return 448.0f + 26.0f * std::sin(x * 0.0041f + 1.1f) + 17.0f * std::sin(x * 0.0113f + 0.3f) +
-               14.0f * (Fbm(x * 0.012f, 0.5f, 11, 4) - 0.5f);
-    case 1:
-        return 528.0f + 36.0f * std::sin(x * 0.0036f + 2.4f) + 18.0f * std::sin(x * 0.0091f + 1.4f) +
-               10.0f * (Fbm(x * 0.010f, 1.5f, 23, 4) - 0.5f);
-    default:
-        return 636.0f + 44.0f * std::sin(x * 0.0030f + 4.3f) + 16.0f * std::sin(x * 0.0082f + 0.2f) +
-               8.0f * (Fbm(x * 0.008f, 2.5f, 37, 3) - 0.5f);
+        case 0:
+            return 448.0f + 26.0f * std::sin(x * 0.0041f + 1.1f) + 17.0f * std::sin(x * 0.0113f + 0.3f) +
+                   14.0f * (Fbm(x * 0.012f, 0.5f, 11, 4) - 0.5f);
+        case 1:
+            return 528.0f + 36.0f * std::sin(x * 0.0036f + 2.4f) + 18.0f * std::sin(x * 0.0091f + 1.4f) +
+                   10.0f * (Fbm(x * 0.010f, 1.5f, 23, 4) - 0.5f);
+        default:
+            return 636.0f + 44.0f * std::sin(x * 0.0030f + 4.3f) + 16.0f * std::sin(x * 0.0082f + 0.2f) +
+                   8.0f * (Fbm(x * 0.008f, 2.5f, 37, 3) - 0.5f);
     }
 }
 
-void PaintSky(Image& image)
-{
+void PaintSky(Image& image) {
     const Colour zenith{0.008f, 0.015f, 0.060f};
     const Colour middle{0.030f, 0.070f, 0.200f};
     const Colour horizon{0.150f, 0.230f, 0.420f};
@@ -266,8 +246,7 @@ void PaintSky(Image& image)
 
 // Curtains of green light fading up into violet, with fine vertical rays,
 // low over the hills.
-void PaintAurora(Image& image)
-{
+void PaintAurora(Image& image) {
     const Colour green{0.20f, 0.95f, 0.50f};
     const Colour teal{0.10f, 0.60f, 0.70f};
     const Colour violet{0.45f, 0.20f, 0.75f};
@@ -286,7 +265,11 @@ void PaintAurora(Image& image)
             float centre = curtain.baseY + curtain.amplitude * std::sin(fx * 0.0052f + curtain.phase) +
                            22.0f * std::sin(fx * 0.0137f + 2.0f * curtain.phase) +
                            9.0f * std::sin(fx * 0.031f + curtain.phase);
-            float rays = 0.30f + 0.70f * std::pow(Fbm(fx * 0.05f, curtain.seed, 41 + static_cast<uint32_t>(curtain.seed), 4), 1.6f) * 1.6f;
+            float rays = 0.30f + 0.70f *
+                                     std::pow(Fbm(fx * 0.05f, curtain.seed,
+                                                  41 + static_cast<uint32_t>(curtain.seed), 4),
+                                              1.6f) *
+                                     1.6f;
             float folds = 0.6f + 0.4f * std::sin(fx * 0.021f + curtain.seed);
             float envelope = SmoothStep(curtain.fullFrom - curtain.ramp, curtain.fullFrom, fx) *
                                  (1.0f - SmoothStep(curtain.fullTo, curtain.fullTo + curtain.ramp, fx)) +
@@ -294,9 +277,9 @@ void PaintAurora(Image& image)
             float strength = curtain.strength * rays * folds * envelope;
             for (int y = 0; y < 470; ++y) {
                 float d = y + 0.5f - centre;
-                float profile = d <= 0.0f ? std::exp(d / curtain.tail) : std::exp(-(d * d) / (2.0f * 9.0f * 9.0f));
-                if (profile < 0.002f)
-                    continue;
+                float profile =
+                    d <= 0.0f ? std::exp(d / curtain.tail) : std::exp(-(d * d) / (2.0f * 9.0f * 9.0f));
+                if (profile < 0.002f) continue;
                 float upward = Clamp01(-d / (curtain.tail * 1.58f));
                 Colour colour = upward < 0.4f ? Mix(green, teal, upward / 0.4f)
                                               : Mix(teal, violet, (upward - 0.4f) / 0.6f);
@@ -310,7 +293,8 @@ void PaintAurora(Image& image)
     for (int y = 150; y < 470; ++y) {
         float fy = y + 0.5f;
         float vertical = std::exp(-((fy - 320.0f) * (fy - 320.0f)) / (2.0f * 70.0f * 70.0f));
-        Colour tint = Mix(Colour{0.30f, 0.22f, 0.60f}, Colour{0.12f, 0.55f, 0.48f}, SmoothStep(230.0f, 360.0f, fy));
+        Colour tint =
+            Mix(Colour{0.30f, 0.22f, 0.60f}, Colour{0.12f, 0.55f, 0.48f}, SmoothStep(230.0f, 360.0f, fy));
         float fadeToHorizon = 1.0f - SmoothStep(380.0f, 470.0f, fy);
         for (int x = 0; x < image.width; ++x) {
             float dx = (x + 0.5f - 512.0f) / 230.0f;
@@ -320,8 +304,7 @@ void PaintAurora(Image& image)
 }
 
 // One star: a soft dot, and for the brightest a halo and four thin spikes.
-void PaintStar(Image& image, float x, float y, float brightness, Colour tint)
-{
+void PaintStar(Image& image, float x, float y, float brightness, Colour tint) {
     float sigma = 0.45f + 0.45f * std::min(brightness, 1.0f);
     AddGlow(image, x, y, sigma, tint * (brightness * 1.6f));
     if (brightness > 0.62f) {
@@ -337,10 +320,10 @@ void PaintStar(Image& image, float x, float y, float brightness, Colour tint)
     }
 }
 
-const Colour starTints[] = {{1.0f, 1.0f, 1.0f}, {0.80f, 0.88f, 1.0f}, {1.0f, 0.93f, 0.80f}, {0.88f, 0.95f, 1.0f}};
+const Colour starTints[] = {
+    {1.0f, 1.0f, 1.0f}, {0.80f, 0.88f, 1.0f}, {1.0f, 0.93f, 0.80f}, {0.88f, 0.95f, 1.0f}};
 
-void PaintStars(Image& image, Random& random)
-{
+void PaintStars(Image& image, Random& random) {
     for (int i = 0; i < 700; ++i) {
         float x = Uniform(random, 0.0f, static_cast<float>(image.width));
         float y = Uniform(random, 0.0f, 540.0f);
@@ -359,8 +342,7 @@ void PaintStars(Image& image, Random& random)
 // A richer sprinkle of bright stars across the middle of the sky, where the
 // year numerals pick up their glints. Its own generator leaves the rest of
 // the landscape (drawn from the shared one) exactly as it was.
-void PaintCentreStars(Image& image)
-{
+void PaintCentreStars(Image& image) {
     Random random = SeedRandom(20080101);
     for (int i = 0; i < 160; ++i) {
         float x = Uniform(random, 250.0f, 774.0f);
@@ -370,15 +352,13 @@ void PaintCentreStars(Image& image)
         // Thin out smoothly away from the middle, so there is no edge to the sprinkle.
         float ex = (x - 512.0f) / 150.0f;
         float ey = (y - 305.0f) / 70.0f;
-        if (Uniform(random, 0.0f, 1.0f) > std::exp(-(ex * ex + ey * ey) / 2.0f))
-            continue;
+        if (Uniform(random, 0.0f, 1.0f) > std::exp(-(ex * ex + ey * ey) / 2.0f)) continue;
         float brightness = 0.25f + 0.85f * u * u * u;
         PaintStar(image, x, y, brightness, tint);
     }
 }
 
-void PaintMoon(Image& image)
-{
+void PaintMoon(Image& image) {
     PaintShape(
         image, moonX - moonRadius - 1, moonY - moonRadius - 1, moonX + moonRadius + 1, moonY + moonRadius + 1,
         [](float x, float y) {
@@ -400,14 +380,12 @@ void PaintMoon(Image& image)
 
 // Snow on one hill layer: moonlit by slope, brightest along the ridge,
 // darker and bluer into the valley below it, with a little grain.
-void PaintHill(Image& image, int layer)
-{
+void PaintHill(Image& image, int layer) {
     const Colour lit[] = {{0.42f, 0.50f, 0.68f}, {0.62f, 0.70f, 0.86f}, {0.84f, 0.89f, 0.98f}};
     const Colour shadow[] = {{0.18f, 0.24f, 0.40f}, {0.26f, 0.33f, 0.52f}, {0.36f, 0.45f, 0.66f}};
     const float depth[] = {60.0f, 80.0f, 120.0f};
     std::vector<float> ridge(static_cast<size_t>(image.width) * 4 + 4);
-    for (size_t i = 0; i < ridge.size(); ++i)
-        ridge[i] = RidgeHeight(layer, (i + 0.5f) / 4.0f);
+    for (size_t i = 0; i < ridge.size(); ++i) ridge[i] = RidgeHeight(layer, (i + 0.5f) / 4.0f);
     float lightX = 0.55f;
     float lightY = 0.83f;
     for (int x = 0; x < image.width; ++x) {
@@ -419,12 +397,10 @@ void PaintHill(Image& image, int layer)
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
-                    if (y + (sy + 0.5f) / 4.0f >= ridge[x * 4 + sx])
-                        ++hits;
+                    if (y + (sy + 0.5f) / 4.0f >= ridge[x * 4 + sx]) ++hits;
                 }
             }
-            if (hits == 0)
-                continue;
+            if (hits == 0) continue;
             float below = y + 0.5f - ridge[x * 4 + 2];
             float fall = SmoothStep(0.0f, depth[layer], below);
             float light = lambert * (1.0f - 0.75f * fall) + 0.15f;
@@ -439,14 +415,14 @@ void PaintHill(Image& image, int layer)
 }
 
 // A band of faint mist along a layer's foot, so the layers part in depth.
-void PaintMist(Image& image, int layer)
-{
+void PaintMist(Image& image, int layer) {
     for (int x = 0; x < image.width; ++x) {
         float ridge = RidgeHeight(layer + 1, x + 0.5f);
         for (int y = static_cast<int>(ridge) - 40; y < static_cast<int>(ridge) + 4; ++y) {
             float t = 1.0f - std::fabs(y - (ridge - 12.0f)) / 30.0f;
             if (t > 0.0f)
-                Add(image, x, y, Colour{0.05f, 0.07f, 0.11f} * (t * (0.6f + 0.4f * Fbm(x * 0.01f, y * 0.05f, 90, 3))));
+                Add(image, x, y,
+                    Colour{0.05f, 0.07f, 0.11f} * (t * (0.6f + 0.4f * Fbm(x * 0.01f, y * 0.05f, 90, 3))));
         }
     }
 }
@@ -454,8 +430,7 @@ void PaintMist(Image& image, int layer)
 // A fir: a trunk and stacked skirt-shaped tiers that narrow upwards, with
 // snow lying along each tier's lower edge (thicker on the moon's side).
 void PaintFir(Image& image, float baseX, float baseY, float height, Colour needles, Colour snow,
-              float snowAmount, Random& random)
-{
+              float snowAmount, Random& random) {
     int tiers = 4 + static_cast<int>(NextRandom(random) % 3);
     float halfWidth = height * Uniform(random, 0.20f, 0.26f);
     float trunkHeight = height * 0.10f;
@@ -471,33 +446,26 @@ void PaintFir(Image& image, float baseX, float baseY, float height, Colour needl
         float t1 = static_cast<float>(i + 1) / tiers;
         float bottom = crownBottom - crownHeight * t0 * 0.92f;
         float top = crownBottom - crownHeight * std::min(1.0f, t1 * 0.92f + 0.22f);
-        if (i == tiers - 1)
-            top = crownBottom - crownHeight;
+        if (i == tiers - 1) top = crownBottom - crownHeight;
         shape.push_back({top, bottom, halfWidth * (1.0f - 0.78f * t0), (bottom - top) * 0.18f});
     }
     auto tierAt = [&](float x, float y, const Tier& tier, float* edge) {
-        if (y < tier.top || y > tier.bottom)
-            return false;
+        if (y < tier.top || y > tier.bottom) return false;
         float dx = x - baseX;
         float u = dx / tier.halfWidth;
         float ragged = 1.0f + 0.07f * std::sin(y * 0.9f + jag) + 0.05f * std::sin(y * 2.3f + 2.0f * jag);
         float reach = tier.halfWidth * (y - tier.top) / (tier.bottom - tier.top) * ragged;
-        if (std::fabs(dx) > reach)
-            return false;
+        if (std::fabs(dx) > reach) return false;
         float lowEdge = tier.bottom - tier.lift * (1.0f - u * u);
-        if (y > lowEdge)
-            return false;
-        if (edge)
-            *edge = lowEdge - y;
+        if (y > lowEdge) return false;
+        if (edge) *edge = lowEdge - y;
         return true;
     };
     float trunkHalf = std::max(0.8f, height * 0.035f);
     auto inside = [&](float x, float y) {
-        if (std::fabs(x - baseX) <= trunkHalf && y <= baseY && y >= crownBottom - trunkHeight)
-            return true;
+        if (std::fabs(x - baseX) <= trunkHalf && y <= baseY && y >= crownBottom - trunkHeight) return true;
         for (const Tier& tier : shape) {
-            if (tierAt(x, y, tier, nullptr))
-                return true;
+            if (tierAt(x, y, tier, nullptr)) return true;
         }
         return false;
     };
@@ -527,8 +495,7 @@ struct FirPlacement {
 
 // Firs grow in groves along each ridge, sorted so the nearer ones (lower on
 // the slope) cover the farther ones.
-void PaintForest(Image& image, int layer, Random& random)
-{
+void PaintForest(Image& image, int layer, Random& random) {
     const float spacing[] = {7.0f, 11.0f, 20.0f};
     const float minHeight[] = {16.0f, 30.0f, 60.0f};
     const float maxHeight[] = {30.0f, 58.0f, 125.0f};
@@ -545,20 +512,19 @@ void PaintForest(Image& image, int layer, Random& random)
         const float forestEnd[] = {650.0f, 560.0f, 440.0f};
         bool clearing = x > forestEnd[layer] || (layer == 0 && x > 270.0f && x < 345.0f) ||
                         (layer == 2 && x > 70.0f && x < 235.0f);
-        if (grove < 0.47f || clearing)
-            continue;
+        if (grove < 0.47f || clearing) continue;
         float ridge = layer == 2 ? FieldHeight(x) : RidgeHeight(layer, x);
         float y = ridge + Uniform(random, 3.0f, spread[layer]);
         float height = Uniform(random, minHeight[layer], maxHeight[layer]) * (0.7f + 0.6f * (grove - 0.4f));
         firs.push_back({x, y, height});
     }
-    std::sort(firs.begin(), firs.end(), [](const FirPlacement& a, const FirPlacement& b) { return a.y < b.y; });
+    std::sort(firs.begin(), firs.end(),
+              [](const FirPlacement& a, const FirPlacement& b) { return a.y < b.y; });
     for (const FirPlacement& fir : firs)
         PaintFir(image, fir.x, fir.y, fir.height, needles[layer], snow[layer], snowAmount[layer], random);
 }
 
-void PaintRectangle(Image& image, float x0, float y0, float x1, float y1, Colour colour)
-{
+void PaintRectangle(Image& image, float x0, float y0, float x1, float y1, Colour colour) {
     PaintShape(
         image, x0, y0, x1, y1, [=](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; },
         [=](float, float) { return colour; });
@@ -566,8 +532,7 @@ void PaintRectangle(Image& image, float x0, float y0, float x1, float y1, Colour
 
 // A soft mound of snow banked against a house's foot; it fades out
 // downwards and sideways into the hill it lies on.
-void PaintDrift(Image& image, float centreX, float baseY, float width, int layer)
-{
+void PaintDrift(Image& image, float centreX, float baseY, float width, int layer) {
     const Colour lit[] = {{0.42f, 0.50f, 0.68f}, {0.62f, 0.70f, 0.86f}, {0.84f, 0.89f, 0.98f}};
     const Colour shade[] = {{0.30f, 0.37f, 0.54f}, {0.45f, 0.53f, 0.70f}, {0.62f, 0.69f, 0.84f}};
     float halfW = width * 0.72f;
@@ -576,9 +541,9 @@ void PaintDrift(Image& image, float centreX, float baseY, float width, int layer
     for (int y = static_cast<int>(baseY - rise - 2); y < static_cast<int>(baseY + depth); ++y) {
         for (int x = static_cast<int>(centreX - halfW); x <= static_cast<int>(centreX + halfW); ++x) {
             float u = (x + 0.5f - centreX) / halfW;
-            if (std::fabs(u) >= 1.0f)
-                continue;
-            float top = baseY - rise * (1.0f - u * u) + 1.2f * std::sin(x * 0.21f) + 0.8f * std::sin(x * 0.53f);
+            if (std::fabs(u) >= 1.0f) continue;
+            float top =
+                baseY - rise * (1.0f - u * u) + 1.2f * std::sin(x * 0.21f) + 0.8f * std::sin(x * 0.53f);
             float below = y + 0.5f - top;
             float alpha = Clamp01(below + 0.5f) * (1.0f - SmoothStep(0.15f, 1.0f, below / depth)) *
                           (1.0f - SmoothStep(0.6f, 1.0f, std::fabs(u)));
@@ -590,8 +555,7 @@ void PaintDrift(Image& image, float centreX, float baseY, float width, int layer
 
 // A log cabin seen from the front: snowy gable roof, chimney with a wisp of
 // smoke, and warm lit windows that light the snow in front of them.
-void PaintHouse(Image& image, float centreX, float baseY, float width, int windows, int layer)
-{
+void PaintHouse(Image& image, float centreX, float baseY, float width, int windows, int layer) {
     float height = width * 0.52f;
     float x0 = centreX - width / 2;
     float x1 = centreX + width / 2;
@@ -600,7 +564,8 @@ void PaintHouse(Image& image, float centreX, float baseY, float width, int windo
     float overhang = width * 0.10f;
     // Walls: dark timber, a little lighter on the moon's side.
     PaintShape(
-        image, x0, wallTop, x1, baseY, [=](float x, float y) { return x >= x0 && x <= x1 && y >= wallTop && y <= baseY; },
+        image, x0, wallTop, x1, baseY,
+        [=](float x, float y) { return x >= x0 && x <= x1 && y >= wallTop && y <= baseY; },
         [=](float x, float y) {
             float logs = 0.85f + 0.15f * std::sin(y * 6.2832f / std::max(3.0f, width * 0.06f));
             float side = 0.8f + 0.3f * (x - x0) / width;
@@ -611,8 +576,9 @@ void PaintHouse(Image& image, float centreX, float baseY, float width, int windo
     float chimneyW = width * 0.09f;
     PaintRectangle(image, chimneyX - chimneyW / 2, roofPeak + width * 0.02f, chimneyX + chimneyW / 2, wallTop,
                    Colour{0.20f, 0.12f, 0.11f});
-    PaintRectangle(image, chimneyX - chimneyW / 2 - 1.5f, roofPeak - 1.5f + width * 0.02f, chimneyX + chimneyW / 2 + 1.5f,
-                   roofPeak + 2.0f + width * 0.02f, Colour{0.85f, 0.89f, 0.97f});
+    PaintRectangle(image, chimneyX - chimneyW / 2 - 1.5f, roofPeak - 1.5f + width * 0.02f,
+                   chimneyX + chimneyW / 2 + 1.5f, roofPeak + 2.0f + width * 0.02f,
+                   Colour{0.85f, 0.89f, 0.97f});
     // Roof: snow, in the moon's light on the right slope and in shade on the left.
     auto roofInside = [=](float x, float y) {
         float halfSpan = (x1 - x0) / 2 + overhang;
@@ -637,7 +603,9 @@ void PaintHouse(Image& image, float centreX, float baseY, float width, int windo
         float wy0 = windowY;
         PaintShape(
             image, wx0, wy0, wx0 + windowW, wy0 + windowH,
-            [=](float x, float y) { return x >= wx0 && x <= wx0 + windowW && y >= wy0 && y <= wy0 + windowH; },
+            [=](float x, float y) {
+                return x >= wx0 && x <= wx0 + windowW && y >= wy0 && y <= wy0 + windowH;
+            },
             [=](float x, float y) {
                 bool bar = std::fabs(x - cx) < std::max(0.6f, windowW * 0.06f) ||
                            std::fabs(y - (wy0 + windowH / 2)) < std::max(0.6f, windowH * 0.05f);
@@ -656,7 +624,8 @@ void PaintHouse(Image& image, float centreX, float baseY, float width, int windo
     PaintDrift(image, centreX, baseY + width * 0.03f, width, layer);
     for (int i = 0; i < windows; ++i) {
         float cx = windows == 1 ? centreX : x0 + width * (0.27f + 0.46f * i);
-        for (int y = static_cast<int>(baseY - width * 0.05f); y < static_cast<int>(baseY + width * 0.35f); ++y) {
+        for (int y = static_cast<int>(baseY - width * 0.05f); y < static_cast<int>(baseY + width * 0.35f);
+             ++y) {
             for (int x = static_cast<int>(cx - windowW * 2); x < static_cast<int>(cx + windowW * 2); ++x) {
                 float u = (x + 0.5f - cx) / (windowW * 1.4f);
                 float v = (y + 0.5f - baseY) / (width * 0.25f);
@@ -673,8 +642,7 @@ void PaintHouse(Image& image, float centreX, float baseY, float width, int windo
     }
 }
 
-void PaintFallingSnow(Image& image, Random& random)
-{
+void PaintFallingSnow(Image& image, Random& random) {
     for (int i = 0; i < 320; ++i) {
         float x = Uniform(random, 0.0f, static_cast<float>(image.width));
         float y = Uniform(random, 0.0f, static_cast<float>(image.height));
@@ -689,8 +657,7 @@ void PaintFallingSnow(Image& image, Random& random)
 // of the picture (an ellipse on the 4:3 panel), with fine rays reaching up
 // from it and a violet fringe. Its brightest part is the band the
 // reflection reads; it fades out towards its feet.
-void PaintAuroraArch(Image& image)
-{
+void PaintAuroraArch(Image& image) {
     const Colour core{0.97f, 1.0f, 0.97f};
     const Colour green{0.25f, 0.95f, 0.55f};
     const Colour violet{0.45f, 0.25f, 0.80f};
@@ -701,8 +668,7 @@ void PaintAuroraArch(Image& image)
             float ds = s - 0.5f, dt = t - 0.5f;
             float r = std::sqrt(ds * ds + dt * dt);
             float angle = std::atan2(dt, ds) * 57.29578f;  // 90 at the top
-            if (angle < 10.0f || angle > 170.0f)
-                continue;
+            if (angle < 10.0f || angle > 170.0f) continue;
             float feet = SmoothStep(14.0f, 32.0f, angle) * (1.0f - SmoothStep(148.0f, 166.0f, angle));
             float d = (r - archRadius) / archHalfWidth;  // -1..1 across the band
             // Streaks along the band and a fainter seam through its middle:
@@ -717,7 +683,8 @@ void PaintAuroraArch(Image& image)
             float below = r < archRadius ? std::exp(-(archRadius - archHalfWidth - r) / 0.025f) : 0.0f;
             float fringe = std::min(1.0f, std::max(above, below)) * (1.0f - band);
             float raysUp = std::pow(Fbm(angle * 4.0f, 1.5f, 307, 4), 1.5f) * 1.6f;
-            Colour light = Mix(green, violet, Clamp01((r - archRadius) / 0.08f)) * (fringe * (0.22f + 0.35f * raysUp));
+            Colour light =
+                Mix(green, violet, Clamp01((r - archRadius) / 0.08f)) * (fringe * (0.22f + 0.35f * raysUp));
             Colour& pixel = At(image, x, y);
             // Light the band up fully rather than adding to the sky, so the
             // reflected colour is the same wherever the arch crosses.
@@ -729,16 +696,14 @@ void PaintAuroraArch(Image& image)
 // The snow field under the verse: near-white moonlit snow with only a faint,
 // wide undulation and a few glints, brighter towards the moon on the right,
 // in cool shade at the far left where the forest stands.
-void PaintSnowField(Image& image, Random& random)
-{
+void PaintSnowField(Image& image, Random& random) {
     const Colour lit{0.92f, 0.95f, 1.0f};
     const Colour shade{0.62f, 0.69f, 0.86f};
     for (int x = 0; x < image.width; ++x) {
         float top = FieldHeight(x + 0.5f);
         for (int y = std::max(0, static_cast<int>(top) - 1); y < image.height; ++y) {
             float coverage = Clamp01(y + 1.0f - top);
-            if (coverage <= 0.0f)
-                continue;
+            if (coverage <= 0.0f) continue;
             float light = SmoothStep(60.0f, 560.0f, static_cast<float>(x));
             float swell = Fbm(x * 0.004f, y * 0.012f, 401, 3) - 0.5f;
             float ripple = Fbm(x * 0.03f, y * 0.09f, 409, 2) - 0.5f;
@@ -753,14 +718,12 @@ void PaintSnowField(Image& image, Random& random)
     for (int i = 0; i < 900; ++i) {
         float x = Uniform(random, 0.0f, static_cast<float>(image.width));
         float y = Uniform(random, 380.0f, static_cast<float>(image.height));
-        if (y < FieldHeight(x) + 4.0f)
-            continue;
+        if (y < FieldHeight(x) + 4.0f) continue;
         AddGlow(image, x, y, 0.6f, Colour{0.25f, 0.25f, 0.28f} * Uniform(random, 0.3f, 1.0f));
     }
 }
 
-Image PaintLandscape()
-{
+Image PaintLandscape() {
     Image image = MakeImage(sceneWidth, sceneHeight);
     Random random = SeedRandom(20231231);
     PaintSky(image);
@@ -777,13 +740,13 @@ Image PaintLandscape()
     AddGlow(image, 212.0f, RidgeHeight(0, 212.0f) + 9.0f, 2.2f, Colour{0.9f, 0.6f, 0.25f});
     // A small cabin on the far hill, above the snow field's sinking edge.
     float smallHouseX = 306.0f;
-    float smallHouseBase = std::max(RidgeHeight(0, smallHouseX - 24), RidgeHeight(0, smallHouseX + 24)) + 10.0f;
+    float smallHouseBase =
+        std::max(RidgeHeight(0, smallHouseX - 24), RidgeHeight(0, smallHouseX + 24)) + 10.0f;
     PaintHouse(image, smallHouseX, smallHouseBase, 40.0f, 1, 1);
     PaintMist(image, 0);
 
     PaintHill(image, 1);
     PaintForest(image, 1, random);
-
 
     PaintSnowField(image, random);
     PaintForest(image, 2, random);
@@ -806,8 +769,7 @@ Image PaintLandscape()
 
 const int flakeSize = 128;
 
-Image PaintSnowFlake()
-{
+Image PaintSnowFlake() {
     Image image = MakeImage(flakeSize, flakeSize);
     const float centre = flakeSize / 2.0f;
     const Colour coreColour{0.96f, 0.98f, 1.0f};
@@ -846,8 +808,7 @@ Image PaintSnowFlake()
 // Stretches the picture vertically to `height` rows with a Catmull-Rom
 // filter: the panel shows the picture 4:3, so a square picture is painted as
 // the panel shows it and stretched here.
-Image StretchRows(const Image& image, int height)
-{
+Image StretchRows(const Image& image, int height) {
     Image out = MakeImage(image.width, height);
     float scale = static_cast<float>(image.height) / height;
     for (int y = 0; y < height; ++y) {
@@ -868,12 +829,13 @@ Image StretchRows(const Image& image, int height)
     return out;
 }
 
-std::vector<unsigned char> ToBytes(const Image& image, bool dither)
-{
+std::vector<unsigned char> ToBytes(const Image& image, bool dither) {
     std::vector<unsigned char> rgb(image.pixels.size() * 3);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         // A tiny fixed dither keeps the sky's slow gradients from banding.
-        float offset = dither ? (Hash(static_cast<int>(i % image.width), static_cast<int>(i / image.width), 999) - 0.5f) : 0.0f;
+        float offset =
+            dither ? (Hash(static_cast<int>(i % image.width), static_cast<int>(i / image.width), 999) - 0.5f)
+                   : 0.0f;
         const float channels[3] = {image.pixels[i].r, image.pixels[i].g, image.pixels[i].b};
         for (int c = 0; c < 3; ++c) {
             float value = Clamp01(channels[c]) * 255.0f + 0.5f + offset;
@@ -883,25 +845,20 @@ std::vector<unsigned char> ToBytes(const Image& image, bool dither)
     return rgb;
 }
 
-bool WriteJpeg(const std::string& path, const Image& image, bool dither, int subsampling)
-{
+bool WriteJpeg(const std::string& path, const Image& image, bool dither, int subsampling) {
     std::vector<unsigned char> rgb = ToBytes(image, dither);
     tjhandle encoder = tjInitCompress();
-    if (!encoder)
-        return false;
+    if (!encoder) return false;
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    bool ok = tjCompress2(encoder, rgb.data(), image.width, image.width * 3, image.height, TJPF_RGB, &jpeg, &size,
-                          subsampling, 90, TJFLAG_ACCURATEDCT) == 0;
-    if (!ok)
-        std::fprintf(stderr, "make_pictures: %s\n", tjGetErrorStr2(encoder));
+    bool ok = tjCompress2(encoder, rgb.data(), image.width, image.width * 3, image.height, TJPF_RGB, &jpeg,
+                          &size, subsampling, 90, TJFLAG_ACCURATEDCT) == 0;
+    if (!ok) std::fprintf(stderr, "make_pictures: %s\n", tjGetErrorStr2(encoder));
     if (ok) {
         FILE* file = std::fopen(path.c_str(), "wb");
         ok = file && std::fwrite(jpeg, 1, size, file) == size;
-        if (file)
-            ok = std::fclose(file) == 0 && ok;
-        if (!ok)
-            std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+        if (file) ok = std::fclose(file) == 0 && ok;
+        if (!ok) std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
     }
     tjFree(jpeg);
     tjDestroy(encoder);
@@ -910,11 +867,9 @@ bool WriteJpeg(const std::string& path, const Image& image, bool dither, int sub
 
 // The flake's outer border must decode to pure black, or every flake would
 // add a faint square around itself.
-bool FlakeBorderIsBlack(const std::string& path)
-{
+bool FlakeBorderIsBlack(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
+    if (!file) return false;
     std::vector<unsigned char> jpeg;
     unsigned char buffer[4096];
     size_t got = 0;
@@ -923,8 +878,8 @@ bool FlakeBorderIsBlack(const std::string& path)
     std::fclose(file);
     std::vector<unsigned char> rgb(flakeSize * flakeSize * 3);
     tjhandle decoder = tjInitDecompress();
-    bool ok = tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), flakeSize, flakeSize * 3, flakeSize,
-                            TJPF_RGB, TJFLAG_ACCURATEDCT) == 0;
+    bool ok = tjDecompress2(decoder, jpeg.data(), jpeg.size(), rgb.data(), flakeSize, flakeSize * 3,
+                            flakeSize, TJPF_RGB, TJFLAG_ACCURATEDCT) == 0;
     tjDestroy(decoder);
     const int border = 4;
     for (int y = 0; ok && y < flakeSize; ++y) {
@@ -942,15 +897,13 @@ bool FlakeBorderIsBlack(const std::string& path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_pictures <output folder>\n");
         return 2;
     }
     std::string folder = argv[1];
-    if (!WriteJpeg(folder + "/fon.jpg", StretchRows(PaintLandscape(), 1024), true, TJSAMP_420))
-        return 1;
+    if (!WriteJpeg(folder + "/fon.jpg", StretchRows(PaintLandscape(), 1024), true, TJSAMP_420)) return 1;
     std::string flakePath = folder + "/snow.jpg";
     if (!WriteJpeg(flakePath, PaintSnowFlake(), false, TJSAMP_444) || !FlakeBorderIsBlack(flakePath))
         return 1;

@@ -41,18 +41,18 @@ const char yearText[] = "2008";
 const double pi = 3.14159265358979323846;
 
 // Shape, as shares of the numeral body height unless said otherwise.
-const double unitScale = 16.0;          // font units -> working integer units
-const double firstWidthStretch = 1.5;   // heavy, wide numerals; refined to the box
+const double unitScale = 16.0;           // font units -> working integer units
+const double firstWidthStretch = 1.5;    // heavy, wide numerals; refined to the box
 const double targetHeightShare = 0.247;  // box height over box width
-const double thickenShare = 0.025;      // extra stroke weight on every side
-const double innerRoundShare = 0.045;   // radius of the rounded inner corners
-const double tiltDegrees = 2.5;         // per-numeral hand-set tilt, at most
-const double baselineShare = 0.018;     // per-numeral baseline wobble, at most
-const double roughShare = 0.012;        // outline noise amplitude
-const double gapShare = 0.045;          // space between numerals
+const double thickenShare = 0.025;       // extra stroke weight on every side
+const double innerRoundShare = 0.045;    // radius of the rounded inner corners
+const double tiltDegrees = 2.5;          // per-numeral hand-set tilt, at most
+const double baselineShare = 0.018;      // per-numeral baseline wobble, at most
+const double roughShare = 0.012;         // outline noise amplitude
+const double gapShare = 0.045;           // space between numerals
 const double icicleSpacingShare = 0.17;
 const double icicleMinLengthShare = 0.045;
-const double filletShare = 0.022;       // where icicles meet the numeral
+const double filletShare = 0.022;  // where icicles meet the numeral
 const int targetEdgeCount = 450;
 const float halfThickness = 0.0198728f;
 const uint64_t baseSeed = 0x2008u;
@@ -68,16 +68,14 @@ struct Rng {
 
 // splitmix64: fully specified, so the shape does not depend on the standard
 // library's distributions.
-uint64_t NextRandomBits(Rng& rng)
-{
+uint64_t NextRandomBits(Rng& rng) {
     uint64_t z = (rng.state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
-double UniformIn(Rng& rng, double low, double high)
-{
+double UniformIn(Rng& rng, double low, double high) {
     double unit = double(NextRandomBits(rng) >> 11) * (1.0 / 9007199254740992.0);
     return low + (high - low) * unit;
 }
@@ -92,24 +90,21 @@ struct OutlineSink {
 
 const int curveSteps = 12;
 
-int SinkMoveTo(const FT_Vector* to, void* user)
-{
+int SinkMoveTo(const FT_Vector* to, void* user) {
     OutlineSink* sink = static_cast<OutlineSink*>(user);
     sink->pen = {double(to->x), double(to->y)};
     sink->contours.push_back({sink->pen});
     return 0;
 }
 
-int SinkLineTo(const FT_Vector* to, void* user)
-{
+int SinkLineTo(const FT_Vector* to, void* user) {
     OutlineSink* sink = static_cast<OutlineSink*>(user);
     sink->pen = {double(to->x), double(to->y)};
     sink->contours.back().push_back(sink->pen);
     return 0;
 }
 
-int SinkConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
-{
+int SinkConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
     OutlineSink* sink = static_cast<OutlineSink*>(user);
     Point start = sink->pen;
     for (int step = 1; step <= curveSteps; ++step) {
@@ -122,8 +117,7 @@ int SinkConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
     return 0;
 }
 
-int SinkCubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user)
-{
+int SinkCubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user) {
     OutlineSink* sink = static_cast<OutlineSink*>(user);
     Point start = sink->pen;
     for (int step = 1; step <= curveSteps; ++step) {
@@ -137,18 +131,17 @@ int SinkCubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_V
     return 0;
 }
 
-bool LoadGlyphOutline(FT_Face face, char character, std::vector<std::vector<Point>>& contours)
-{
-    if (FT_Load_Char(face, FT_ULong(character), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+bool LoadGlyphOutline(FT_Face face, char character, std::vector<std::vector<Point>>& contours) {
+    if (FT_Load_Char(face, FT_ULong(character), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) !=
+        0)
         return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-        return false;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     FT_Outline_Funcs funcs = {SinkMoveTo, SinkLineTo, SinkConicTo, SinkCubicTo, 0, 0};
     OutlineSink sink{};
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink) != 0)
-        return false;
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink) != 0) return false;
     for (auto& contour : sink.contours) {
-        if (contour.size() > 1 && contour.front().x == contour.back().x && contour.front().y == contour.back().y)
+        if (contour.size() > 1 && contour.front().x == contour.back().x &&
+            contour.front().y == contour.back().y)
             contour.pop_back();
     }
     contours = sink.contours;
@@ -159,24 +152,18 @@ bool LoadGlyphOutline(FT_Face face, char character, std::vector<std::vector<Poin
 // Polygon operations (Clipper, integer coordinates, y up; outer loops
 // counter-clockwise, holes clockwise, so the solid is always on the left)
 
-Paths ClipPaths(const Paths& subject, const Paths& clip, ClipperLib::ClipType type)
-{
+Paths ClipPaths(const Paths& subject, const Paths& clip, ClipperLib::ClipType type) {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    if (!clip.empty())
-        clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    if (!clip.empty()) clipper.AddPaths(clip, ClipperLib::ptClip, true);
     Paths result;
     clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     return result;
 }
 
-Paths UnionPaths(const Paths& paths)
-{
-    return ClipPaths(paths, Paths(), ClipperLib::ctUnion);
-}
+Paths UnionPaths(const Paths& paths) { return ClipPaths(paths, Paths(), ClipperLib::ctUnion); }
 
-Paths OffsetRound(const Paths& paths, double delta, double arcTolerance)
-{
+Paths OffsetRound(const Paths& paths, double delta, double arcTolerance) {
     ClipperLib::ClipperOffset offset(2.0, arcTolerance);
     offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths result;
@@ -184,16 +171,13 @@ Paths OffsetRound(const Paths& paths, double delta, double arcTolerance)
     return result;
 }
 
-int CountHoles(const Paths& paths)
-{
+int CountHoles(const Paths& paths) {
     int holes = 0;
-    for (const Path& path : paths)
-        holes += ClipperLib::Orientation(path) ? 0 : 1;
+    for (const Path& path : paths) holes += ClipperLib::Orientation(path) ? 0 : 1;
     return holes;
 }
 
-void PathBounds(const Paths& paths, double& minX, double& minY, double& maxX, double& maxY)
-{
+void PathBounds(const Paths& paths, double& minX, double& minY, double& maxX, double& maxY) {
     minX = minY = 1e300;
     maxX = maxY = -1e300;
     for (const Path& path : paths) {
@@ -206,8 +190,7 @@ void PathBounds(const Paths& paths, double& minX, double& minY, double& maxX, do
     }
 }
 
-Paths TranslatePaths(const Paths& paths, ClipperLib::cInt dx, ClipperLib::cInt dy)
-{
+Paths TranslatePaths(const Paths& paths, ClipperLib::cInt dx, ClipperLib::cInt dy) {
     Paths moved = paths;
     for (Path& path : moved) {
         for (IntPoint& p : path) {
@@ -222,8 +205,8 @@ Paths TranslatePaths(const Paths& paths, ClipperLib::cInt dx, ClipperLib::cInt d
 // Shaping one numeral
 
 // Widens, tilts and shifts the glyph as a hand might set it, in integer units.
-Paths PlaceGlyph(const std::vector<std::vector<Point>>& contours, double widthStretch, double tilt, double lift)
-{
+Paths PlaceGlyph(const std::vector<std::vector<Point>>& contours, double widthStretch, double tilt,
+                 double lift) {
     double c = std::cos(tilt), s = std::sin(tilt);
     Paths paths;
     for (const auto& contour : contours) {
@@ -241,8 +224,7 @@ Paths PlaceGlyph(const std::vector<std::vector<Point>>& contours, double widthSt
 
 // Displaces the outline along its normal by periodic noise of three octaves,
 // so stroke weights and curves wander a little the way a hand-cut letter does.
-Paths RoughenOutline(const Paths& loops, Rng& rng, double amplitude, double bodyHeight)
-{
+Paths RoughenOutline(const Paths& loops, Rng& rng, double amplitude, double bodyHeight) {
     const double wavelengths[3] = {0.95 * bodyHeight, 0.38 * bodyHeight, 0.16 * bodyHeight};
     const double weights[3] = {0.55, 0.30, 0.15};
     Paths rough;
@@ -257,7 +239,8 @@ Paths RoughenOutline(const Paths& loops, Rng& rng, double amplitude, double body
         double perimeter = along[n];
         double cycles[3], phases[3];
         for (int octave = 0; octave < 3; ++octave) {
-            cycles[octave] = std::max(1.0, std::round(perimeter / wavelengths[octave] * UniformIn(rng, 0.8, 1.25)));
+            cycles[octave] =
+                std::max(1.0, std::round(perimeter / wavelengths[octave] * UniformIn(rng, 0.8, 1.25)));
             phases[octave] = UniformIn(rng, 0.0, 2.0 * pi);
         }
         size_t samples = std::max<size_t>(24, size_t(std::ceil(perimeter / (0.01 * bodyHeight))));
@@ -265,8 +248,7 @@ Paths RoughenOutline(const Paths& loops, Rng& rng, double amplitude, double body
         size_t segment = 0;
         for (size_t k = 0; k < samples; ++k) {
             double s = perimeter * double(k) / double(samples);
-            while (segment + 1 < n && along[segment + 1] <= s)
-                ++segment;
+            while (segment + 1 < n && along[segment + 1] <= s) ++segment;
             const IntPoint& a = loop[segment];
             const IntPoint& b = loop[(segment + 1) % n];
             double length = along[segment + 1] - along[segment];
@@ -295,8 +277,7 @@ Paths RoughenOutline(const Paths& loops, Rng& rng, double amplitude, double body
 
 // A narrow pointed drip: its top reaches up into the numeral so the union
 // joins them, its sides curve in to a sharp tip that leans a little.
-Path IciclePolygon(Point base, double width, double length, double lean, double rise)
-{
+Path IciclePolygon(Point base, double width, double length, double lean, double rise) {
     const int sideSteps = 6;
     double halfWidth = 0.5 * width;
     Path left, right;
@@ -312,8 +293,7 @@ Path IciclePolygon(Point base, double width, double length, double lean, double 
     }
     Path icicle = left;
     icicle.push_back(IntPoint(std::llround(base.x + lean), std::llround(base.y - length)));
-    for (size_t k = right.size(); k-- > 0;)
-        icicle.push_back(right[k]);
+    for (size_t k = right.size(); k-- > 0;) icicle.push_back(right[k]);
     return icicle;
 }
 
@@ -322,8 +302,7 @@ Path IciclePolygon(Point base, double width, double length, double lean, double 
 // An icicle that would come near any other part of the numeral (a counter's
 // floor, the stroke below a hook, a neighbouring icicle) is shortened or
 // dropped, so the numeral keeps its shape and its counters stay open.
-Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCount)
-{
+Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCount) {
     const double levelNormal = -0.85;  // normal within ~32 degrees of straight down
     const double maxSlope = 0.62;
     const double margin = 0.035 * bodyHeight;
@@ -351,8 +330,7 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
                 break;
             }
         }
-        if (start == n)
-            continue;
+        if (start == n) continue;
         // Walk each run of level edges and drop sites along it.
         size_t i = 0;
         while (i < n) {
@@ -374,10 +352,10 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
             }
             double spacing = icicleSpacingShare * bodyHeight;
             double usable = runLength - 2.0 * endMargin;
-            if (usable < 0.0)
-                continue;
-            double position = endMargin + std::min(usable, usable > spacing ? UniformIn(rng, 0.1, 0.6) * spacing
-                                                                             : 0.5 * usable);
+            if (usable < 0.0) continue;
+            double position =
+                endMargin +
+                std::min(usable, usable > spacing ? UniformIn(rng, 0.1, 0.6) * spacing : 0.5 * usable);
             while (position <= runLength - endMargin) {
                 double walked = 0.0;
                 for (size_t e : run) {
@@ -408,21 +386,19 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
         double zone = maxSlope * (0.5 * width + margin) + 0.012 * bodyHeight;
         for (; length >= icicleMinLengthShare * bodyHeight; length *= 0.8) {
             Path icicle = IciclePolygon(site.base, width, length, lean, rise);
-            Paths near = ClipPaths(OffsetRound({icicle}, margin, arcTolerance), hung, ClipperLib::ctIntersection);
+            Paths near =
+                ClipPaths(OffsetRound({icicle}, margin, arcTolerance), hung, ClipperLib::ctIntersection);
             bool clear = true;
             for (const Path& path : near) {
-                for (const IntPoint& p : path)
-                    clear = clear && double(p.Y) >= site.base.y - zone;
+                for (const IntPoint& p : path) clear = clear && double(p.Y) >= site.base.y - zone;
             }
-            if (!clear)
-                continue;
+            if (!clear) continue;
             Paths joined = UnionPaths([&] {
                 Paths all = hung;
                 all.push_back(icicle);
                 return all;
             }());
-            if (joined.size() != hung.size() || CountHoles(joined) != holes)
-                continue;
+            if (joined.size() != hung.size() || CountHoles(joined) != holes) continue;
             hung = joined;
             ++icicleCount;
             break;
@@ -432,8 +408,7 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
 }
 
 Paths ShapeNumeral(FT_Face face, char character, int index, double widthStretch, double bodyHeight,
-                   int& icicleCount)
-{
+                   int& icicleCount) {
     std::vector<std::vector<Point>> contours;
     if (!LoadGlyphOutline(face, character, contours)) {
         std::fprintf(stderr, "make_year_mesh: no outline for '%c'\n", character);
@@ -458,8 +433,7 @@ Paths ShapeNumeral(FT_Face face, char character, int index, double widthStretch,
 }
 
 // The four numerals side by side, left to right, each with its own seed.
-std::vector<Paths> ShapeRow(FT_Face face, double widthStretch, double bodyHeight, int& icicles)
-{
+std::vector<Paths> ShapeRow(FT_Face face, double widthStretch, double bodyHeight, int& icicles) {
     std::vector<Paths> row;
     double nextLeft = 0.0;
     icicles = 0;
@@ -479,8 +453,7 @@ std::vector<Paths> ShapeRow(FT_Face face, double widthStretch, double bodyHeight
 // ---------------------------------------------------------------------------
 // Simplification
 
-double TurnAngle(const IntPoint& a, const IntPoint& b, const IntPoint& c)
-{
+double TurnAngle(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
     double x1 = double(b.X - a.X), y1 = double(b.Y - a.Y);
     double x2 = double(c.X - b.X), y2 = double(c.Y - b.Y);
     double dot = x1 * x2 + y1 * y2;
@@ -488,8 +461,7 @@ double TurnAngle(const IntPoint& a, const IntPoint& b, const IntPoint& c)
     return std::fabs(std::atan2(cross, dot));
 }
 
-double DistanceToSegment(const IntPoint& p, const IntPoint& a, const IntPoint& b)
-{
+double DistanceToSegment(const IntPoint& p, const IntPoint& a, const IntPoint& b) {
     double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
     double px = double(p.X - a.X), py = double(p.Y - a.Y);
     double lengthSq = dx * dx + dy * dy;
@@ -498,8 +470,7 @@ double DistanceToSegment(const IntPoint& p, const IntPoint& a, const IntPoint& b
 }
 
 // Douglas-Peucker on a closed loop; sharp corners (icicle tips) are always kept.
-Path SimplifyLoop(const Path& loop, double tolerance)
-{
+Path SimplifyLoop(const Path& loop, double tolerance) {
     size_t n = loop.size();
     std::vector<bool> keep(n, false);
     std::vector<size_t> anchors;
@@ -520,24 +491,22 @@ Path SimplifyLoop(const Path& loop, double tolerance)
         }
         anchors = {std::min(from, farthest), std::max(from, farthest)};
     }
-    for (size_t a : anchors)
-        keep[a] = true;
+    for (size_t a : anchors) keep[a] = true;
     for (size_t k = 0; k < anchors.size(); ++k) {
         size_t first = anchors[k];
         size_t last = anchors[(k + 1) % anchors.size()];
         size_t span = (last + n - first) % n;
-        if (span == 0)
-            span = n;
+        if (span == 0) span = n;
         std::vector<std::pair<size_t, size_t>> stack = {{0, span}};
         while (!stack.empty()) {
             auto [lo, hi] = stack.back();
             stack.pop_back();
-            if (hi - lo < 2)
-                continue;
+            if (hi - lo < 2) continue;
             double worst = -1.0;
             size_t worstAt = lo;
             for (size_t j = lo + 1; j < hi; ++j) {
-                double d = DistanceToSegment(loop[(first + j) % n], loop[(first + lo) % n], loop[(first + hi) % n]);
+                double d =
+                    DistanceToSegment(loop[(first + j) % n], loop[(first + lo) % n], loop[(first + hi) % n]);
                 if (d > worst) {
                     worst = d;
                     worstAt = j;
@@ -552,14 +521,12 @@ Path SimplifyLoop(const Path& loop, double tolerance)
     }
     Path simple;
     for (size_t i = 0; i < n; ++i) {
-        if (keep[i])
-            simple.push_back(loop[i]);
+        if (keep[i]) simple.push_back(loop[i]);
     }
     return simple;
 }
 
-bool SegmentsCross(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d)
-{
+bool SegmentsCross(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d) {
     auto side = [](const IntPoint& p, const IntPoint& q, const IntPoint& r) {
         double v = double(q.X - p.X) * double(r.Y - p.Y) - double(q.Y - p.Y) * double(r.X - p.X);
         return (v > 0) - (v < 0);
@@ -569,15 +536,13 @@ bool SegmentsCross(const IntPoint& a, const IntPoint& b, const IntPoint& c, cons
                r.Y <= std::max(p.Y, q.Y);
     };
     int s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
-    if (s1 != s2 && s3 != s4 && s1 * s2 <= 0 && s3 * s4 <= 0)
-        return true;
+    if (s1 != s2 && s3 != s4 && s1 * s2 <= 0 && s3 * s4 <= 0) return true;
     return (s1 == 0 && within(a, b, c)) || (s2 == 0 && within(a, b, d)) || (s3 == 0 && within(c, d, a)) ||
            (s4 == 0 && within(c, d, b));
 }
 
 // Which loops of a numeral touch or cross themselves or each other.
-std::vector<bool> FindTangledLoops(const Paths& loops)
-{
+std::vector<bool> FindTangledLoops(const Paths& loops) {
     std::vector<bool> tangled(loops.size(), false);
     for (size_t p = 0; p < loops.size(); ++p) {
         for (size_t q = p; q < loops.size(); ++q) {
@@ -586,34 +551,30 @@ std::vector<bool> FindTangledLoops(const Paths& loops)
                 for (size_t j = (p == q ? i + 1 : 0); j < nq; ++j) {
                     if (p == q && (j == i + 1 || (i == 0 && j == np - 1)))
                         continue;  // neighbours share a corner
-                    if (SegmentsCross(loops[p][i], loops[p][(i + 1) % np], loops[q][j], loops[q][(j + 1) % nq]))
+                    if (SegmentsCross(loops[p][i], loops[p][(i + 1) % np], loops[q][j],
+                                      loops[q][(j + 1) % nq]))
                         tangled[p] = tangled[q] = true;
                 }
             }
         }
-        if (loops[p].size() < 3)
-            tangled[p] = true;
+        if (loops[p].size() < 3) tangled[p] = true;
     }
     return tangled;
 }
 
-size_t CountEdges(const std::vector<Paths>& numerals)
-{
+size_t CountEdges(const std::vector<Paths>& numerals) {
     size_t edges = 0;
     for (const Paths& loops : numerals) {
-        for (const Path& loop : loops)
-            edges += loop.size();
+        for (const Path& loop : loops) edges += loop.size();
     }
     return edges;
 }
 
-std::vector<Paths> SimplifyAll(const std::vector<Paths>& dense, double tolerance)
-{
+std::vector<Paths> SimplifyAll(const std::vector<Paths>& dense, double tolerance) {
     std::vector<Paths> simple;
     for (const Paths& loops : dense) {
         Paths out;
-        for (const Path& loop : loops)
-            out.push_back(SimplifyLoop(loop, tolerance));
+        for (const Path& loop : loops) out.push_back(SimplifyLoop(loop, tolerance));
         simple.push_back(out);
     }
     return simple;
@@ -621,8 +582,7 @@ std::vector<Paths> SimplifyAll(const std::vector<Paths>& dense, double tolerance
 
 // Picks the coarsest tolerance that stays within the edge budget, then
 // refines any loop that the simplification made cross itself or a neighbour.
-std::vector<Paths> SimplifyToBudget(const std::vector<Paths>& dense, double bodyHeight)
-{
+std::vector<Paths> SimplifyToBudget(const std::vector<Paths>& dense, double bodyHeight) {
     double lo = 1.0, hi = 0.05 * bodyHeight;
     for (int step = 0; step < 60; ++step) {
         double mid = 0.5 * (lo + hi);
@@ -636,8 +596,7 @@ std::vector<Paths> SimplifyToBudget(const std::vector<Paths>& dense, double body
         std::vector<double> tolerance(simple[k].size(), hi);
         for (int round = 0; round < 40; ++round) {
             std::vector<bool> tangled = FindTangledLoops(simple[k]);
-            if (std::find(tangled.begin(), tangled.end(), true) == tangled.end())
-                break;
+            if (std::find(tangled.begin(), tangled.end(), true) == tangled.end()) break;
             for (size_t l = 0; l < tangled.size(); ++l) {
                 if (tangled[l]) {
                     tolerance[l] *= 0.7;
@@ -664,8 +623,7 @@ struct Mesh {
     std::vector<std::array<float, 3>> rowNormals;  // per vertex row, for building faces
 };
 
-void AddFace(Mesh& mesh, int a, int b, int c)
-{
+void AddFace(Mesh& mesh, int a, int b, int c) {
     int32_t first = int32_t(mesh.normals.size());
     mesh.faces.push_back({a, b, c, first, first + 1, first + 2});
     mesh.normals.push_back(mesh.rowNormals[a]);
@@ -686,8 +644,7 @@ struct MeshStats {
 // itself; positions are then mapped so that x spans exactly -0.5..0.5
 // (minX..minX+width) and y is already centred on 0.
 void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Paths& loops, double minX,
-                   double width)
-{
+                   double width) {
     GlyphShape shape;
     size_t pointCount = 0;
     for (const Path& loop : loops) {
@@ -715,7 +672,8 @@ void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Path
         const float* a = &cap[2 * shape.capTriangles[t]];
         const float* b = &cap[2 * shape.capTriangles[t + 1]];
         const float* c = &cap[2 * shape.capTriangles[t + 2]];
-        if ((double(b[0]) - a[0]) * (double(c[1]) - a[1]) - (double(b[1]) - a[1]) * (double(c[0]) - a[0]) == 0.0) {
+        if ((double(b[0]) - a[0]) * (double(c[1]) - a[1]) - (double(b[1]) - a[1]) * (double(c[0]) - a[0]) ==
+            0.0) {
             std::fprintf(stderr, "make_year_mesh: degenerate cap triangle\n");
             std::exit(1);
         }
@@ -726,7 +684,8 @@ void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Path
     int first = int(mesh.vertices.size());
     for (size_t r = 0; r < solid.rows.size(); r += 6) {
         const float* row = &solid.rows[r];
-        mesh.vertices.push_back({float((double(row[0]) - minX) / width - 0.5), float(double(row[1]) / width), row[2]});
+        mesh.vertices.push_back(
+            {float((double(row[0]) - minX) / width - 0.5), float(double(row[1]) / width), row[2]});
         mesh.rowNormals.push_back({row[3], row[4], row[5]});
     }
     const std::vector<unsigned>& corners = solid.triangles;
@@ -743,21 +702,17 @@ void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Path
 // ---------------------------------------------------------------------------
 // Output
 
-std::string FloatLiteral(float value)
-{
+std::string FloatLiteral(float value) {
     char text[48];
     std::snprintf(text, sizeof text, "%.9g", double(value));
     std::string literal = text;
-    if (literal.find_first_of(".e") == std::string::npos)
-        literal += ".0";
+    if (literal.find_first_of(".e") == std::string::npos) literal += ".0";
     return literal + "f";
 }
 
-bool WriteTables(const char* path, const Mesh& mesh)
-{
+bool WriteTables(const char* path, const Mesh& mesh) {
     FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
+    if (!file) return false;
     std::fprintf(file,
                  "// Generated by tools/make_year_mesh; do not edit.\n"
                  "// The mirrored year model \"2008\": %zu triangles (side walls, front cap, back cap\n"
@@ -786,8 +741,7 @@ bool WriteTables(const char* path, const Mesh& mesh)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: make_year_mesh <output.cpp> [font.ttf]\n");
         return 2;
@@ -823,8 +777,7 @@ int main(int argc, char** argv)
     double widthStretch = firstWidthStretch;
     for (int round = 0;; ++round) {
         dense = ShapeRow(face, widthStretch, bodyHeight, icicles);
-        if (round == 3)
-            break;
+        if (round == 3) break;
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (const Paths& loops : dense) {
             double a, b, c, d;
@@ -873,8 +826,7 @@ int main(int argc, char** argv)
     }
     Mesh mesh;
     MeshStats stats;
-    for (const Paths& loops : outlines)
-        AppendNumeral(mesh, stats, tess, loops, minX, width);
+    for (const Paths& loops : outlines) AppendNumeral(mesh, stats, tess, loops, minX, width);
     gluDeleteTess(tess);
 
     if (!WriteTables(argv[1], mesh)) {
@@ -885,7 +837,8 @@ int main(int argc, char** argv)
     std::printf("make_year_mesh: %zu faces (%d wall, %d front, %d back), %zu vertices, %zu normals\n",
                 mesh.faces.size(), stats.wallTriangles, stats.frontTriangles, stats.backTriangles,
                 mesh.vertices.size(), mesh.normals.size());
-    std::printf("make_year_mesh: %zu outline edges, %d creases, %d icicles, y from %.9g to %.9g (height %.6g)\n",
-                CountEdges(outlines), stats.creases, icicles, double(-top), double(top), double(2 * top));
+    std::printf(
+        "make_year_mesh: %zu outline edges, %d creases, %d icicles, y from %.9g to %.9g (height %.6g)\n",
+        CountEdges(outlines), stats.creases, icicles, double(-top), double(top), double(2 * top));
     return 0;
 }

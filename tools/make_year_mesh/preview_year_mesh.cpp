@@ -5,8 +5,8 @@
 //
 // Usage: preview_year_mesh <out.ppm> [yaw-degrees] [pitch-degrees] [wire]
 
-#include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/osmesa.h>
 
 #include <cmath>
 #include <cstdio>
@@ -30,8 +30,7 @@ const double widthShare = 0.8;
 
 // A stand-in for the reflected background: a cold sky fading to a bright
 // horizon, with a few dark bands, so the curvature of the walls shows.
-GLuint MakeReflectionTexture()
-{
+GLuint MakeReflectionTexture() {
     const int size = 256;
     std::vector<unsigned char> pixels(size * size * 3);
     for (int y = 0; y < size; ++y) {
@@ -58,8 +57,7 @@ GLuint MakeReflectionTexture()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: preview_year_mesh <out.ppm> [yaw] [pitch] [wire]\n");
         return 2;
@@ -105,8 +103,7 @@ int main(int argc, char** argv)
     glFinish();
 
     FILE* file = std::fopen(argv[1], "wb");
-    if (!file)
-        return 1;
+    if (!file) return 1;
     std::fprintf(file, "P6\n%d %d\n255\n", imageWidth, imageHeight);
     for (int y = imageHeight - 1; y >= 0; --y) {
         for (int x = 0; x < imageWidth; ++x)

@@ -11,8 +11,8 @@
 // Run from the repository root:  measure_greeting [--maps prefix]
 // --maps also writes two PGM maps, in picture pixels, of where the year's
 // reflection reads the picture and where the year hangs over it.
-#include <GL/osmesa.h>
 #include <GL/glu.h>
+#include <GL/osmesa.h>
 #include <turbojpeg.h>
 #include <vorbis/vorbisfile.h>
 
@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "assets/picture_texture.h"
+#include "audio_measures.h"
 #include "platform/linux/glyph_outlines.h"
 #include "scene/frame.h"
 #include "scene/render_state.h"
 #include "scene/verse.h"
 #include "scene/year_model.h"
-#include "audio_measures.h"
 
 namespace {
 
@@ -43,14 +43,14 @@ struct Picture {
     std::vector<unsigned char> rgb;  // top row first
 };
 
-bool LoadJpeg(const char* path, Picture* picture)
-{
+bool LoadJpeg(const char* path, Picture* picture) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return false;
     std::vector<unsigned char> bytes;
     unsigned char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     std::fclose(file);
     tjhandle decoder = tjInitDecompress();
     int subsampling = 0, colourspace = 0;
@@ -65,36 +65,32 @@ bool LoadJpeg(const char* path, Picture* picture)
     return ok;
 }
 
-double Linear(double encoded)
-{
+double Linear(double encoded) {
     encoded = std::min(1.0, std::max(0.0, encoded));
     return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
 }
 
 // Relative luminance of an sRGB-encoded colour, channels 0..1.
-double Luminance(double r, double g, double b)
-{
+double Luminance(double r, double g, double b) {
     return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b);
 }
 
-double Contrast(double lighter, double darker)
-{
+double Contrast(double lighter, double darker) {
     if (lighter < darker) std::swap(lighter, darker);
     return (lighter + 0.05) / (darker + 0.05);
 }
 
 // Relative luminance of every pixel of a picture, top row first.
-std::vector<double> LuminanceMap(const Picture& picture)
-{
+std::vector<double> LuminanceMap(const Picture& picture) {
     std::vector<double> map(static_cast<size_t>(picture.width) * picture.height);
     for (size_t i = 0; i < map.size(); ++i)
-        map[i] = Luminance(picture.rgb[i * 3] / 255.0, picture.rgb[i * 3 + 1] / 255.0, picture.rgb[i * 3 + 2] / 255.0);
+        map[i] = Luminance(picture.rgb[i * 3] / 255.0, picture.rgb[i * 3 + 1] / 255.0,
+                           picture.rgb[i * 3 + 2] / 255.0);
     return map;
 }
 
 // The picture's luminance at texture coordinates (s, t), t = 1 at the top row.
-double PictureLuminance(const Picture& picture, const std::vector<double>& map, double s, double t)
-{
+double PictureLuminance(const Picture& picture, const std::vector<double>& map, double s, double t) {
     int x = std::min(picture.width - 1, std::max(0, static_cast<int>(s * picture.width)));
     int y = std::min(picture.height - 1, std::max(0, static_cast<int>((1.0 - t) * picture.height)));
     return map[static_cast<size_t>(y) * picture.width + x];
@@ -102,8 +98,7 @@ double PictureLuminance(const Picture& picture, const std::vector<double>& map, 
 
 // Lit colour of a surface with material colour c (colour material), normal n
 // at eye-space point p: the scene's model and light ambient and its diffuse.
-double LitChannel(double c, const double n[3], const double p[3])
-{
+double LitChannel(double c, const double n[3], const double p[3]) {
     const float* light = sceneLightPosition;
     double l[3] = {light[0] - p[0], light[1] - p[1], light[2] - p[2]};
     double length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
@@ -112,8 +107,7 @@ double LitChannel(double c, const double n[3], const double p[3])
     return std::min(1.0, std::max(0.0, ambient * c + double(sceneLightDiffuse) * diffuse * c));
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
@@ -126,13 +120,13 @@ struct LineShape {
     double advance;
 };
 
-bool MeasureLines(LineShape shapes[9], std::string* family)
-{
+bool MeasureLines(LineShape shapes[9], std::string* family) {
     FontHandle font = PlatformCreateFont("Arial");
     if (!font) return false;
     *family = FontFamilyName(font);
     GlyphMesh glyphs[256];
-    for (int code = 0; code < 256; ++code) BuildGlyphMesh(font, static_cast<unsigned char>(code), 0.0f, 0.2f, &glyphs[code]);
+    for (int code = 0; code < 256; ++code)
+        BuildGlyphMesh(font, static_cast<unsigned char>(code), 0.0f, 0.2f, &glyphs[code]);
     PlatformDeleteFont(font);
     for (int k = 0; k < 9; ++k) {
         const char* text = k < 8 ? verseLines[k] : signatureLine;
@@ -141,9 +135,11 @@ bool MeasureLines(LineShape shapes[9], std::string* family)
             const GlyphMesh& glyph = glyphs[*c];
             if (glyph.metrics.blackBoxX > 0.0f && *c != ' ') {
                 shape.inkLeft = std::min(shape.inkLeft, shape.advance + glyph.metrics.originX);
-                shape.inkRight = std::max(shape.inkRight, shape.advance + glyph.metrics.originX + glyph.metrics.blackBoxX);
+                shape.inkRight =
+                    std::max(shape.inkRight, shape.advance + glyph.metrics.originX + glyph.metrics.blackBoxX);
                 shape.inkTop = std::max(shape.inkTop, double(glyph.metrics.originY));
-                shape.inkBottom = std::min(shape.inkBottom, double(glyph.metrics.originY - glyph.metrics.blackBoxY));
+                shape.inkBottom =
+                    std::min(shape.inkBottom, double(glyph.metrics.originY - glyph.metrics.blackBoxY));
             }
             shape.advance += glyph.advance;
         }
@@ -153,15 +149,13 @@ bool MeasureLines(LineShape shapes[9], std::string* family)
 }
 
 // Window pixel of a scene point given relative to the camera's target.
-void ToWindow(double x, double y, double z, double* px, double* py)
-{
+void ToWindow(double x, double y, double z, double* px, double* py) {
     double depth = eyeZ - z;
     *px = viewWidth / 2.0 * (1.0 + x / (depth * tanHalfFov * viewWidth / viewHeight));
     *py = viewHeight / 2.0 * (1.0 - y / (depth * tanHalfFov));
 }
 
-void MeasureVerse(const Picture& picture)
-{
+void MeasureVerse(const Picture& picture) {
     LineShape shapes[9];
     std::string family;
     if (!MeasureLines(shapes, &family)) {
@@ -196,8 +190,9 @@ void MeasureVerse(const Picture& picture)
             // Letter fronts face the viewer, normal (0, 0, 1).
             const double normal[3] = {0, 0, 1};
             const double eyePoint[3] = {x, y, z - eyeZ};
-            double letter = Luminance(LitChannel(colour[0], normal, eyePoint), LitChannel(colour[1], normal, eyePoint),
-                                      LitChannel(colour[2], normal, eyePoint));
+            double letter =
+                Luminance(LitChannel(colour[0], normal, eyePoint), LitChannel(colour[1], normal, eyePoint),
+                          LitChannel(colour[2], normal, eyePoint));
             // The picture behind the ink box, seen from the eye through the
             // letters onto the panel (z = 0, 16 x 12), on a grid of samples.
             double sum = 0.0;
@@ -226,16 +221,22 @@ void MeasureVerse(const Picture& picture)
                static_cast<double>(values.size());
     };
     std::printf("  letters against the picture behind them, %ld frames, every verse line:\n", frames);
-    std::printf("    median %.2f : 1, at 4.5 : 1 or more %.1f %%, at 3 : 1 or more %.1f %%, 5th percentile %.2f : 1\n",
-                Median(contrasts), share(contrasts, 4.5), share(contrasts, 3.0),
-                [&] { std::vector<double> c = contrasts; std::sort(c.begin(), c.end()); return c[c.size() / 20]; }());
-    std::printf("    whole verse per frame: median %.2f : 1, at 4.5 : 1 or more %.1f %%\n", Median(frameContrasts),
-                share(frameContrasts, 4.5));
+    std::printf(
+        "    median %.2f : 1, at 4.5 : 1 or more %.1f %%, at 3 : 1 or more %.1f %%, 5th percentile %.2f : "
+        "1\n",
+        Median(contrasts), share(contrasts, 4.5), share(contrasts, 3.0), [&] {
+            std::vector<double> c = contrasts;
+            std::sort(c.begin(), c.end());
+            return c[c.size() / 20];
+        }());
+    std::printf("    whole verse per frame: median %.2f : 1, at 4.5 : 1 or more %.1f %%\n",
+                Median(frameContrasts), share(frameContrasts, 4.5));
     std::printf("  line  bytes  width em  median contrast  >= 4.5:1   frames outside  worst overshoot px\n");
     for (int k = 0; k < 9; ++k) {
         const char* text = k < 8 ? verseLines[k] : signatureLine;
-        std::printf("  %-4s  %5zu  %8.2f  %12.2f : 1  %7.1f %%  %12.1f %%  %10.1f\n", k < 8 ? std::to_string(k + 1).c_str() : "sig",
-                    std::strlen(text), shapes[k].inkRight - shapes[k].inkLeft, Median(lineContrasts[k]),
+        std::printf("  %-4s  %5zu  %8.2f  %12.2f : 1  %7.1f %%  %12.1f %%  %10.1f\n",
+                    k < 8 ? std::to_string(k + 1).c_str() : "sig", std::strlen(text),
+                    shapes[k].inkRight - shapes[k].inkLeft, Median(lineContrasts[k]),
                     share(lineContrasts[k], 4.5), 100.0 * framesOutside[k] / frames, overshoot[k]);
     }
 }
@@ -245,8 +246,7 @@ void MeasureVerse(const Picture& picture)
 
 // The flake's extent along its middle row and column where it is at least
 // `level` of its brightest, as a share of the picture's side.
-double FlakeExtent(const Picture& flake, double level)
-{
+double FlakeExtent(const Picture& flake, double level) {
     std::vector<double> map = LuminanceMap(flake);
     double top = *std::max_element(map.begin(), map.end());
     int lowest = flake.width, highest = -1;
@@ -261,16 +261,20 @@ double FlakeExtent(const Picture& flake, double level)
     return highest < 0 ? 0.0 : (highest - lowest + 1.0) / flake.width;
 }
 
-void MeasureSnow(const Picture& flake)
-{
+void MeasureSnow(const Picture& flake) {
     double core = FlakeExtent(flake, 0.5), reach = FlakeExtent(flake, 0.1);
     // The snowfall as it runs: 512 flakes, heights -40..39 and depths 0..-63
     // drawn at random (here from a fixed generator), falling 0.1 a frame,
     // swaying with a shared phase; each a 2 x 2 square in eye space.
-    struct Flake { double x, y, z; };
+    struct Flake {
+        double x, y, z;
+    };
     std::vector<Flake> flakes(512);
     unsigned state = 12345u;
-    auto next = [&state] { state = state * 1103515245u + 12345u; return static_cast<int>((state >> 16) & 0x7fff); };
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7fff);
+    };
     for (Flake& f : flakes) {
         f.y = next() % 80 - 40.0;
         f.z = -(next() % 64);
@@ -290,7 +294,8 @@ void MeasureSnow(const Picture& flake)
             f.x = 24.0 * std::sin(swayPhase * i / 131072.0);
             double depth = -f.z;
             if (depth < 0.1) continue;  // in front of the near plane
-            if (std::fabs(f.x) - 1.0 > halfWidth * depth || std::fabs(f.y) - 1.0 > halfHeight * depth) continue;
+            if (std::fabs(f.x) - 1.0 > halfWidth * depth || std::fabs(f.y) - 1.0 > halfHeight * depth)
+                continue;
             double side = 2.0 / depth * viewHeight / (2.0 * tanHalfFov);  // the square's side, pixels
             ++visible;
             coreSizes.push_back(side * core);
@@ -302,23 +307,23 @@ void MeasureSnow(const Picture& flake)
     }
     std::sort(coreSizes.begin(), coreSizes.end());
     std::printf("Snow (%d frames of the fall)\n", frames);
-    std::printf("  flake picture: bright core %.0f %% of the square, glow to a tenth %.0f %%\n", 100 * core, 100 * reach);
+    std::printf("  flake picture: bright core %.0f %% of the square, glow to a tenth %.0f %%\n", 100 * core,
+                100 * reach);
     std::printf("  on screen: %.0f flakes; bright core smallest %.1f px, median %.1f px, largest %.0f px;\n",
                 Median(visibleCounts), coreSizes.front(), coreSizes[coreSizes.size() / 2], coreSizes.back());
-    std::printf("  frames with a flake whose glow spans more than 200 px: %.1f %%\n", 100.0 * framesWithGiant / frames);
+    std::printf("  frames with a flake whose glow spans more than 200 px: %.1f %%\n",
+                100.0 * framesWithGiant / frames);
 }
 
 // ---------------------------------------------------------------------------
 // The year, rendered off-screen the way a frame draws it.
 
-void SetSceneState()
-{
+void SetSceneState() {
     SetSceneProjection(viewWidth, viewHeight);
     SetFixedRenderingState();
 }
 
-GLuint MakeTexture(int width, int height, const unsigned char* rgb, bool nearest)
-{
+GLuint MakeTexture(int width, int height, const unsigned char* rgb, bool nearest) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -330,15 +335,13 @@ GLuint MakeTexture(int width, int height, const unsigned char* rgb, bool nearest
 }
 
 // The panel with the given picture, as a frame draws the backdrop.
-void DrawPanel(GLuint texture)
-{
+void DrawPanel(GLuint texture) {
     backdropTexture = texture;
     DrawBackdrop();
 }
 
 // The year with the given texture in the pose a frame gives it at clock.
-void DrawYear(GLuint texture, float clock)
-{
+void DrawYear(GLuint texture, float clock) {
     glPushMatrix();
     SwingYearModel(clock);
     PlaceYearModel();
@@ -348,18 +351,17 @@ void DrawYear(GLuint texture, float clock)
 }
 
 // An RGBA GL read-back (bottom row first) as a binary PPM, top row first.
-bool WritePpm(const std::string& path, const std::vector<unsigned char>& rgba)
-{
+bool WritePpm(const std::string& path, const std::vector<unsigned char>& rgba) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     std::fprintf(file, "P6\n%d %d\n255\n", viewWidth, viewHeight);
     for (int row = viewHeight - 1; row >= 0; --row)
-        for (int x = 0; x < viewWidth; ++x) std::fwrite(&rgba[(static_cast<size_t>(row) * viewWidth + x) * 4], 1, 3, file);
+        for (int x = 0; x < viewWidth; ++x)
+            std::fwrite(&rgba[(static_cast<size_t>(row) * viewWidth + x) * 4], 1, 3, file);
     return std::fclose(file) == 0;
 }
 
-bool WritePgm(const std::string& path, int width, int height, const std::vector<double>& values)
-{
+bool WritePgm(const std::string& path, int width, int height, const std::vector<double>& values) {
     double top = *std::max_element(values.begin(), values.end());
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -368,8 +370,7 @@ bool WritePgm(const std::string& path, int width, int height, const std::vector<
     return std::fclose(file) == 0;
 }
 
-void MeasureYear(const Picture& picture, const char* mapsPrefix)
-{
+void MeasureYear(const Picture& picture, const char* mapsPrefix) {
     std::vector<unsigned char> pixels(viewWidth * viewHeight * 4), panel, year;
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!context || !OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, viewWidth, viewHeight)) {
@@ -476,8 +477,7 @@ void MeasureYear(const Picture& picture, const char* mapsPrefix)
 // ---------------------------------------------------------------------------
 // The music.
 
-bool DecodeOgg(const char* path, StereoSignal* signal)
-{
+bool DecodeOgg(const char* path, StereoSignal* signal) {
     OggVorbis_File file;
     if (ov_fopen(path, &file) != 0) return false;
     vorbis_info* info = ov_info(&file, -1);
@@ -494,8 +494,7 @@ bool DecodeOgg(const char* path, StereoSignal* signal)
     return got == 0 && !signal->left.empty();
 }
 
-void MeasureMusic(const char* path)
-{
+void MeasureMusic(const char* path) {
     StereoSignal music;
     if (!DecodeOgg(path, &music)) {
         std::printf("music: cannot decode %s\n", path);
@@ -507,10 +506,12 @@ void MeasureMusic(const char* path)
     std::printf("  integrated loudness %.1f LUFS, true peak %.2f dBTP (looped), loudness range %.1f LU\n",
                 IntegratedLoudness(music), TruePeakDb(music, true), LoudnessRange(music));
     std::vector<double> spectrum = PowerSpectrum(music);
-    std::printf("  energy by band: below 150 Hz %.1f %%, 150-500 Hz %.1f %%, 0.5-2 kHz %.1f %%, 2-5 kHz %.1f %%, above 5 kHz %.1f %%\n",
-                100 * BandShare(spectrum, music.rate, 0, 150), 100 * BandShare(spectrum, music.rate, 150, 500),
-                100 * BandShare(spectrum, music.rate, 500, 2000), 100 * BandShare(spectrum, music.rate, 2000, 5000),
-                100 * BandShare(spectrum, music.rate, 5000, 1e9));
+    std::printf(
+        "  energy by band: below 150 Hz %.1f %%, 150-500 Hz %.1f %%, 0.5-2 kHz %.1f %%, 2-5 kHz %.1f %%, "
+        "above 5 kHz %.1f %%\n",
+        100 * BandShare(spectrum, music.rate, 0, 150), 100 * BandShare(spectrum, music.rate, 150, 500),
+        100 * BandShare(spectrum, music.rate, 500, 2000), 100 * BandShare(spectrum, music.rate, 2000, 5000),
+        100 * BandShare(spectrum, music.rate, 5000, 1e9));
     // The loop seam: the step from the last frame to the first against the
     // steps inside the file, and the level on either side of it.
     std::vector<double> steps;
@@ -519,27 +520,32 @@ void MeasureMusic(const char* path)
         steps.push_back(std::fabs(music.right[i] - music.right[i - 1]));
     }
     std::sort(steps.begin(), steps.end());
-    double seam = std::max(std::fabs(music.left[0] - music.left[frames - 1]), std::fabs(music.right[0] - music.right[frames - 1]));
+    double seam = std::max(std::fabs(music.left[0] - music.left[frames - 1]),
+                           std::fabs(music.right[0] - music.right[frames - 1]));
     auto rmsDb = [&](size_t from, size_t count) {
         double sum = 0;
-        for (size_t i = from; i < from + count; ++i) sum += music.left[i] * music.left[i] + music.right[i] * music.right[i];
+        for (size_t i = from; i < from + count; ++i)
+            sum += music.left[i] * music.left[i] + music.right[i] * music.right[i];
         return 10 * std::log10(sum / (2.0 * count) + 1e-12);
     };
     size_t window = static_cast<size_t>(music.rate / 20);
-    std::printf("  loop seam: jump %.4f (steps inside: median %.4f, 99.9th percentile %.4f); level %.1f dB before, %.1f dB after\n",
-                seam, steps[steps.size() / 2], steps[steps.size() * 999 / 1000], rmsDb(frames - window, window), rmsDb(0, window));
+    std::printf(
+        "  loop seam: jump %.4f (steps inside: median %.4f, 99.9th percentile %.4f); level %.1f dB before, "
+        "%.1f dB after\n",
+        seam, steps[steps.size() / 2], steps[steps.size() * 999 / 1000], rmsDb(frames - window, window),
+        rmsDb(0, window));
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* mapsPrefix = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--maps") == 0 && i + 1 < argc) {
             mapsPrefix = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: measure_greeting [--maps prefix]   (run from the repository root)\n");
+            std::fprintf(stderr,
+                         "usage: measure_greeting [--maps prefix]   (run from the repository root)\n");
             return 2;
         }
     }

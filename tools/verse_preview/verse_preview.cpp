@@ -3,8 +3,8 @@
 // material on, after a chosen number of frames. Writes a binary PPM.
 //   verse_preview out.ppm [frames] [notequal]
 // "notequal" draws with the frame's GL_NOTEQUAL depth test instead of GL_LESS.
-#include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/osmesa.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +27,9 @@ FontHandle PlatformSelectFont(DcHandle, FontHandle font) {
     return previous;
 }
 
-bool PlatformUseFontOutlines(DcHandle, unsigned first, unsigned count, unsigned listBase,
-                             float deviation, float extrusion, GlyphFormat format,
-                             GlyphMetricsFloat* metrics) {
-    return BuildFontOutlineLists(selectedFont, first, count, listBase, deviation, extrusion, format,
-                                 metrics);
+bool PlatformUseFontOutlines(DcHandle, unsigned first, unsigned count, unsigned listBase, float deviation,
+                             float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
+    return BuildFontOutlineLists(selectedFont, first, count, listBase, deviation, extrusion, format, metrics);
 }
 
 namespace {
