@@ -36,6 +36,8 @@ testPackages=(
   libjpeg62-turbo-dev
   # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime
   clang libclang-rt-14-dev
+  # the style check: every C and C++ source as clang-format writes it
+  clang-format git
   # reliability tests: sounds for the bad-input table, memcheck
   sox libsox-fmt-base valgrind
   # the Windows program: MinGW-w64 cross build (stb_vorbis compiled in), Wine to test it
