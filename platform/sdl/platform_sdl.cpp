@@ -254,8 +254,11 @@ namespace {
 // The program's icon on the window (_NET_WM_ICON on X11), for taskbars and
 // window switchers. A window without it still works.
 void SetWindowIcon(SDL_Window* window) {
-    IconPixels icon;
-    if (!DecodeWindowIcon(&icon)) return;
+    // Decoded once: every switch between full screen and window makes a new
+    // window, and the picture never changes.
+    static IconPixels icon;
+    static const bool decoded = DecodeWindowIcon(&icon);
+    if (!decoded) return;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
                                                               icon.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
