@@ -63,6 +63,13 @@ set(platformWin32Sources
   platform/win32/platform_win32.cpp
   platform/win32/sound_device_win32.cpp
   platform/win32/win32_files.cpp)
+# The browser backend (Emscripten): the page's canvas, input, in-page
+# notices, time, fetched files, browser-decoded pictures and Web Audio.
+set(platformWebSources)
+# Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
+set(platformWebGlSources)
+# main() of the page: the program, then the end card.
+set(webEntrySources)
 # WinMain, the Windows program's entry.
 set(win32EntrySources
   platform/win32/win_main.cpp)
@@ -70,7 +77,7 @@ set(win32EntrySources
 foreach(sourceList coreSources assetsSources sceneSources appSources entrySources
         platformSharedSources platformLinuxSources platformSdlSoundSources
         platformSdlSources platformHeadlessSources platformWin32Sources win32EntrySources
-        commandLineSources)
+        commandLineSources platformWebSources platformWebGlSources webEntrySources)
   list(TRANSFORM ${sourceList} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 
@@ -88,7 +95,9 @@ set(linuxServiceSources ${platformSharedSources} ${platformLinuxSources} ${platf
 #                                               (+ entrySources, commandLineSources)
 #   headless   platform_headless (the tests)    platformHeadlessSources + linuxServiceSources
 #   win32      solvinter.exe (Windows)          platformWin32Sources + win32EntrySources + platformSharedSources
+#   web        solvinter.js/.wasm (browser)     platformWebSources + platformWebGlSources + webEntrySources
+#                                               + platformSharedSources
 # On Linux, platform/CMakeLists.txt makes the backends' libraries (with the
 # services as platform_common) and app/CMakeLists.txt the program above the
 # seam (solvinter_core) and the program; platform/win32/CMakeLists.txt makes
-# the Windows program. Each adds the system libraries its backend needs.
+# the Windows program; platform/web/CMakeLists.txt the page (emcmake). Each adds the system libraries its backend needs.

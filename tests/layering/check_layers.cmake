@@ -1,7 +1,7 @@
 # Fails when a source file includes a layer above its own. Run as
 #   cmake -DSOURCE_DIR=<repository root> -P check_layers.cmake
 # Layers, lowest first, and the folders each may include:
-#   platform/  platform/ only (the Windows entry also calls the program's)
+#   platform/  platform/ only (the Windows and browser entries also call the program's)
 #   core/      core/ and platform/platform.h
 #   assets/    core/, assets/ and platform/platform.h
 #   scene/     core/, assets/, scene/ and platform/platform.h
@@ -22,8 +22,8 @@ set(allowed_scene "^(core/|assets/|scene/|platform/platform\\.h$)")
 set(allowed_app "^(core|assets|scene|app|platform)/")
 # Quoted includes that name a folder of ours; others ("stb_vorbis.h") are not checked.
 set(ourFolders "^(platform|core|assets|scene|app|tools|tests)/")
-# The one include across the line: the Windows entry hands over to the program.
-set(exceptions "platform/win32/win_main.cpp:app/program.h")
+# The includes across the line: the Windows and browser entries hand over to the program.
+set(exceptions "platform/win32/win_main.cpp:app/program.h" "platform/web/web_main.cpp:app/program.h")
 # Window-system headers that only platform/ may include.
 set(windowSystemHeaders "^(SDL|X11/|windows\\.h|emscripten)")
 
