@@ -3,8 +3,10 @@
 // sound only after a user gesture); this device pulls frames from the fill
 // function in a ScriptProcessorNode's callback, which runs on the page's one
 // thread between the program's waits, so the fill never overlaps the
-// program. A context at another rate than the device's is fed through a
-// linear resampler. Without an AudioContext there is no device.
+// program. (An AudioWorklet would have to be fed from this thread too, by
+// timers, which a hidden page gets once a second; the processor's callback
+// goes on at its pace.) A context at another rate than the device's is fed
+// through a linear resampler. Without an AudioContext there is no device.
 #include <emscripten.h>
 
 #include <cstdint>
