@@ -96,7 +96,8 @@ EM_JS(void, WebCloseAudio, (), {
         hooks.solvinterProcessor.disconnect();
         hooks.solvinterProcessor = null;
     }
-    if (hooks.audioOutput) hooks.audioOutput.disconnect();
+    // The output node stays connected, to the speakers and to whatever a
+    // listener put on it: it carries silence from now on.
 });
 
 }  // namespace
