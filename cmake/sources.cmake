@@ -32,8 +32,13 @@ set(commandLineSources
   app/command_line.cpp)
 
 # Platform services every backend links: mixing and streaming the music (with
-# its Vorbis decoder), the kept decoded pictures. Portable C and C++ only.
+# its Vorbis decoder), the kept decoded pictures, glyph solids from resolved
+# shapes, the baked solids file and the recording of glyph lists. Portable C
+# and C++ (and GL 1.1) only.
 set(platformSharedSources
+  platform/shared/baked_glyphs.cpp
+  platform/shared/glyph_lists.cpp
+  platform/shared/glyph_solid.cpp
   platform/shared/music_stream.cpp
   platform/shared/picture_cache.cpp
   platform/shared/picture_limits.cpp
