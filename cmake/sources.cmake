@@ -69,8 +69,10 @@ set(platformWin32Sources
   platform/win32/sound_device_win32.cpp
   platform/win32/win32_files.cpp)
 # The browser backend (Emscripten): the page's canvas, input, in-page
-# notices, time, fetched files, browser-decoded pictures and Web Audio.
-set(platformWebSources)
+# notices, time, fetched files, browser-decoded pictures and Web Audio; the
+# verse's outline glyphs from the solids baked for it (glyph_lists_web.cpp).
+set(platformWebSources
+  platform/web/glyph_lists_web.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
 set(platformWebGlSources)
 # main() of the page: the program, then the end card.
