@@ -47,20 +47,20 @@ std::vector<unsigned char> DrawGlyphLists(unsigned polygonBase, unsigned lineBas
         glPopMatrix();
     }
     glDisable(GL_LIGHTING);
-    // A line of text: each list moves the origin on by its advance.
+    // A line of text in each format: each list moves the origin on by its advance.
     const unsigned char text[] = "Solvinter \xc5\xeb\xee\xf7\xea\xe0 2008!";
-    glPushMatrix();
-    glTranslatef(-9.5f, -9.7f, -20.0f);
-    glColor3f(0.2f, 0.9f, 0.4f);
-    glListBase(polygonBase);
-    glCallLists(sizeof text - 1, GL_UNSIGNED_BYTE, text);
-    glPopMatrix();
-    glPushMatrix();
-    glTranslatef(-9.5f, -8.6f, -20.0f);
-    glColor3f(1.0f, 0.8f, 0.1f);
-    glListBase(lineBase);
-    glCallLists(sizeof text - 1, GL_UNSIGNED_BYTE, text);
-    glPopMatrix();
+    const struct {
+        unsigned base;
+        float y, green;
+    } lines[] = {{polygonBase, -9.7f, 0.9f}, {lineBase, -8.6f, 0.6f}};
+    for (const auto& line : lines) {
+        glPushMatrix();
+        glTranslatef(-9.5f, line.y, -20.0f);
+        glColor3f(1.0f, line.green, 0.2f);
+        glListBase(line.base);
+        glCallLists(sizeof text - 1, GL_UNSIGNED_BYTE, text);
+        glPopMatrix();
+    }
     glFinish();
 
     std::vector<unsigned char> picture(pictureSize * pictureSize * 4);
