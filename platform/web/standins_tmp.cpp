@@ -16,14 +16,6 @@ Gl11Context* Gl11CreateContext() { return new Gl11Context{0}; }
 void Gl11MakeCurrent(Gl11Context*) {}
 void Gl11DeleteContext(Gl11Context* context) { delete context; }
 
-FontHandle PlatformCreateFont(const char*) { return nullptr; }
-FontHandle PlatformSelectFont(DcHandle, FontHandle) { return nullptr; }
-void PlatformDeleteFont(FontHandle) {}
-bool PlatformUseFontOutlines(DcHandle, unsigned, unsigned, unsigned, float, float, GlyphFormat,
-                             GlyphMetricsFloat*) {
-    return false;
-}
-
 extern "C" {
 
 void emscripten_glClear(GLbitfield mask);
@@ -45,6 +37,13 @@ void glDepthFunc(GLenum func) { emscripten_glDepthFunc(func); }
 void glBlendFunc(GLenum source, GLenum destination) { emscripten_glBlendFunc(source, destination); }
 
 void glBegin(GLenum) {}
+void glEnableClientState(GLenum) {}
+void glDisableClientState(GLenum) {}
+void glNormalPointer(GLenum, GLsizei, const GLvoid*) {}
+void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*) {}
+void glDrawArrays(GLenum, GLint, GLsizei) {}
+void glPushClientAttrib(GLbitfield) {}
+void glPopClientAttrib() {}
 void glEnd() {}
 void glBindTexture(GLenum, GLuint) {}
 void glCallList(GLuint) {}
