@@ -98,7 +98,10 @@ def main():
             print("%-28s missing from the page" % name)
             failed.append(name)
             continue
-        browser = Rgb(base64.b64decode(results[name]))
+        browserRgba = base64.b64decode(results[name])
+        with open(os.path.join(args.output, name + ".web"), "wb") as f:
+            f.write(browserRgba)
+        browser = Rgb(browserRgba)
         worst, fraction, difference = Compare(reference, browser)
         WritePng(os.path.join(args.output, name + "-mesa.png"), SIZE, SIZE, reference)
         WritePng(os.path.join(args.output, name + "-web.png"), SIZE, SIZE, browser)

@@ -382,7 +382,9 @@ void SphereMap() {
     glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
-    glColor3f(1, 1, 1);
+    // Not the colour that was current when colour material came on: Mesa
+    // takes a repeated colour as no change and keeps the old material.
+    glColor3f(0.95f, 0.9f, 1);
     glTranslatef(0, 0, -4);
     glRotatef(25, 1, 0.3f, 0);
     Sphere(1.2f, 24, 16);
@@ -613,7 +615,8 @@ void ManyQuads() {
     unsigned char flake[4 * 4 * 3];
     for (int i = 0; i < 16; ++i) {
         int x = i % 4, y = i / 4;
-        unsigned char v = (x == 1 || x == 2) && (y == 1 || y == 2) ? 255 : 90;
+        // Small exact levels, so the sums do not depend on how blending rounds.
+        unsigned char v = (x == 1 || x == 2) && (y == 1 || y == 2) ? 48 : 16;
         flake[i * 3] = flake[i * 3 + 1] = flake[i * 3 + 2] = v;
     }
     glClearColor(0.05f, 0.1f, 0.25f, 1);
@@ -630,7 +633,7 @@ void ManyQuads() {
     };
     for (int i = 0; i < 512; ++i) {
         int x = static_cast<int>(next() % 60), y = static_cast<int>(next() % 60);
-        glColor4f(1, 1, 1, 0.25f);
+        glColor4f(1, 1, 1, 1);
         glPushMatrix();
         glTranslatef(static_cast<float>(x), static_cast<float>(y), 0);
         Rect(0, 0, 4, 4);
