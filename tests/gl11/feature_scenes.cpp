@@ -324,6 +324,16 @@ void NpotMipmaps() {
     Rect(4, 8, 12, 12);   // level 1, a texel a pixel
     Rect(20, 8, 24, 10);  // level 2
     Rect(32, 8, 34, 9);   // level 3, averages of the blocks
+    // 5 x 3 with a value per texel: 4 x 4 (5 goes down, 3 ties and goes
+    // up), each texel a blend of the ones under it.
+    unsigned char fine[5 * 3 * 3];
+    for (int i = 0; i < 5 * 3; ++i) {
+        fine[i * 3] = static_cast<unsigned char>(i * 17);
+        fine[i * 3 + 1] = static_cast<unsigned char>(255 - i * 13);
+        fine[i * 3 + 2] = static_cast<unsigned char>((i % 2) * 200 + 20);
+    }
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, 5, 3, GL_RGB, GL_UNSIGNED_BYTE, fine);
+    Rect(40, 0, 64, 24);
     glDeleteTextures(1, &texture);
 }
 

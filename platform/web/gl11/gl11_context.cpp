@@ -32,6 +32,8 @@
 // fog, stencil, eye- and object-linear texture generation, glTexImage2D
 // inside a list (it runs at once), texture borders, lit or texture-generated
 // wide lines, selection and feedback, accumulation, glDrawPixels, evaluators.
+#include <emscripten/html5_webgl.h>
+
 #include <cstring>
 
 #include "platform/web/gl11/gl11_state.h"
@@ -146,9 +148,7 @@ void ApplyWebGlState(Gl11Context* c) {
 }
 
 Gl11Context* Gl11CreateContext() {
-    // A lost or missing context answers the first query with an error.
-    emscripten_glGetError();
-    if (emscripten_glGetString(GL_VERSION) == nullptr) return nullptr;
+    if (emscripten_webgl_get_current_context() == 0) return nullptr;
     Gl11Context* c = new Gl11Context();
     emscripten_glGetIntegerv(GL_VIEWPORT, c->state.viewport);
     emscripten_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &c->maxTextureSize);
@@ -165,8 +165,8 @@ void Gl11MakeCurrent(Gl11Context* context) { current = context; }
 
 void Gl11DeleteContext(Gl11Context* context) {
     if (!context) return;
-    for (auto& list : context->lists) FreeListCommands(list.second);
-    FreeListCommands(context->compiling);
+    for (auto& list : context->lists) FreeListCommands(context, list.second);
+    FreeListCommands(context, context->compiling);
     for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
     DeletePrograms(context);
     emscripten_glDeleteBuffers(1, &context->streamBuffer);

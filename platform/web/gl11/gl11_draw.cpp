@@ -3,6 +3,7 @@
 // screen-space quads, and the WebGL draw itself.
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/web/gl11/gl11_shaders.h"
 
@@ -28,17 +29,34 @@ unsigned ProgramKey(Gl11Context* c) {
     return key;
 }
 
+bool SameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+// Uploads the matrices that differ from the ones the program has (the snow
+// changes only the modelview from one quad to the next).
 void UploadMatrices(Gl11Context* c, ShaderProgram* p, bool clipSpace) {
     const GLint* u = p->uniforms;
     Mat4 identity = IdentityMatrix();
     const Mat4& modelView = clipSpace ? identity : c->modelView.back();
     const Mat4& projection = clipSpace ? identity : c->projection.back();
-    emscripten_glUniformMatrix4fv(u[kModelView], 1, GL_FALSE, modelView.m);
-    emscripten_glUniformMatrix4fv(u[kProjection], 1, GL_FALSE, projection.m);
-    float normal[9];
-    NormalMatrix(modelView, normal);
-    emscripten_glUniformMatrix3fv(u[kNormalMatrixSlot], 1, GL_FALSE, normal);
-    emscripten_glUniformMatrix4fv(u[kTextureMatrix], 1, GL_FALSE, c->texture.back().m);
+    const Mat4& texture = c->texture.back();
+    if (!p->haveMatrices || !SameMatrix(modelView, p->modelView)) {
+        emscripten_glUniformMatrix4fv(u[kModelView], 1, GL_FALSE, modelView.m);
+        if (u[kNormalMatrixSlot] >= 0) {  // only lighting and texgen read normals
+            float normal[9];
+            NormalMatrix(modelView, normal);
+            emscripten_glUniformMatrix3fv(u[kNormalMatrixSlot], 1, GL_FALSE, normal);
+        }
+        p->modelView = modelView;
+    }
+    if (!p->haveMatrices || !SameMatrix(projection, p->projection)) {
+        emscripten_glUniformMatrix4fv(u[kProjection], 1, GL_FALSE, projection.m);
+        p->projection = projection;
+    }
+    if (!p->haveMatrices || !SameMatrix(texture, p->texture)) {
+        emscripten_glUniformMatrix4fv(u[kTextureMatrix], 1, GL_FALSE, texture.m);
+        p->texture = texture;
+    }
+    p->haveMatrices = true;
     // A clip-space draw must not leave its matrices for the next draw.
     p->matrixSerial = clipSpace ? 0 : c->matrixSerial;
 }
@@ -110,13 +128,23 @@ void UploadMisc(Gl11Context* c, ShaderProgram* p) {
     p->miscSerial = c->miscSerial;
 }
 
-void SetAttribute(GLuint location, bool perVertex, GLint size, size_t offset, const float* constant) {
+void SetAttribute(Gl11Context* c, GLuint location, bool perVertex, GLint size, size_t offset,
+                  const float* constant) {
     if (perVertex) {
-        emscripten_glEnableVertexAttribArray(location);
-        emscripten_glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                         reinterpret_cast<const void*>(offset));
+        if (c->attributeArrayOn[location] != 1) {
+            emscripten_glEnableVertexAttribArray(location);
+            c->attributeArrayOn[location] = 1;
+        }
+        if (c->attributeBuffer[location] != c->arrayBuffer) {
+            emscripten_glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                             reinterpret_cast<const void*>(offset));
+            c->attributeBuffer[location] = c->arrayBuffer;
+        }
     } else {
-        emscripten_glDisableVertexAttribArray(location);
+        if (c->attributeArrayOn[location] != 0) {
+            emscripten_glDisableVertexAttribArray(location);
+            c->attributeArrayOn[location] = 0;
+        }
         float value[4] = {0, 0, 0, 1};
         for (GLint i = 0; i < size; ++i) value[i] = constant[i];
         emscripten_glVertexAttrib4fv(location, value);
@@ -127,22 +155,25 @@ void Draw(Gl11Context* c, GLenum primitive, const std::vector<Vertex>& vertices,
           unsigned bits, bool clipSpace) {
     ShaderProgram* p = ProgramForKey(c, ProgramKey(c));
     if (!p) return;
-    emscripten_glUseProgram(p->program);
+    if (c->usedProgram != p->program) {
+        emscripten_glUseProgram(p->program);
+        c->usedProgram = p->program;
+    }
     if (clipSpace || p->matrixSerial != c->matrixSerial) UploadMatrices(c, p, clipSpace);
     if (p->lightingSerial != c->lightingSerial && c->state.lighting) UploadLighting(c, p);
     if (p->miscSerial != c->miscSerial) UploadMisc(c, p);
     if (buffer) {
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        BindArrayBuffer(c, buffer);
     } else {
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, c->streamBuffer);
+        BindArrayBuffer(c, c->streamBuffer);
         emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(),
                                 GL_STREAM_DRAW);
     }
     const ServerState& s = c->state;
-    SetAttribute(kPositionLocation, true, 4, offsetof(Vertex, position), nullptr);
-    SetAttribute(kNormalLocation, bits & kNormalBit, 3, offsetof(Vertex, normal), s.normal);
-    SetAttribute(kTexCoordLocation, bits & kTexCoordBit, 2, offsetof(Vertex, texCoord), s.texCoord);
-    SetAttribute(kColorLocation, bits & kColorBit, 4, offsetof(Vertex, color), s.color);
+    SetAttribute(c, kPositionLocation, true, 4, offsetof(Vertex, position), nullptr);
+    SetAttribute(c, kNormalLocation, bits & kNormalBit, 3, offsetof(Vertex, normal), s.normal);
+    SetAttribute(c, kTexCoordLocation, bits & kTexCoordBit, 2, offsetof(Vertex, texCoord), s.texCoord);
+    SetAttribute(c, kColorLocation, bits & kColorBit, 4, offsetof(Vertex, color), s.color);
     emscripten_glDrawArrays(primitive, 0, count);
 }
 
@@ -188,6 +219,12 @@ void DrawWideLines(Gl11Context* c, const std::vector<Vertex>& lines, unsigned bi
 }
 
 }  // namespace
+
+void BindArrayBuffer(Gl11Context* c, GLuint buffer) {
+    if (c->arrayBuffer == buffer) return;
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    c->arrayBuffer = buffer;
+}
 
 GLenum ConvertPrimitive(GLenum mode, const std::vector<Vertex>& in, std::vector<Vertex>& out) {
     out.clear();

@@ -37,9 +37,15 @@ GLuint ListName(GLenum type, const GLvoid* lists, GLsizei i) {
 
 }  // namespace
 
-void FreeListCommands(std::vector<ListCommand>& commands) {
+void FreeListCommands(Gl11Context* c, std::vector<ListCommand>& commands) {
     for (ListCommand& command : commands) {
-        if (command.buffer) emscripten_glDeleteBuffers(1, &command.buffer);
+        if (!command.buffer) continue;
+        emscripten_glDeleteBuffers(1, &command.buffer);
+        // A later buffer may get the same name: forget what pointed here.
+        if (c->arrayBuffer == command.buffer) c->arrayBuffer = 0;
+        for (GLuint& b : c->attributeBuffer) {
+            if (b == command.buffer) b = 0;
+        }
     }
     commands.clear();
 }
@@ -71,7 +77,7 @@ void glDeleteLists(GLuint list, GLsizei range) {
     for (GLsizei i = 0; i < range; ++i) {
         auto found = c->lists.find(list + i);
         if (found == c->lists.end()) continue;
-        FreeListCommands(found->second);
+        FreeListCommands(c, found->second);
         c->lists.erase(found);
     }
 }
@@ -91,7 +97,7 @@ void glEndList() {
     if (!c) return;
     if (!Compiling(c)) return SetError(c, GL_INVALID_OPERATION);
     std::vector<ListCommand>& slot = c->lists[c->compilingList];
-    FreeListCommands(slot);
+    FreeListCommands(c, slot);
     slot = std::move(c->compiling);
     c->compiling.clear();
     c->compilingList = 0;

@@ -48,6 +48,9 @@ struct ShaderProgram {
     GLuint program = 0;
     GLint uniforms[kUniformCount];
     unsigned matrixSerial = 0, lightingSerial = 0, miscSerial = 0;
+    // The matrices last uploaded (valid once haveMatrices).
+    bool haveMatrices = false;
+    Mat4 modelView, projection, texture;
 };
 
 // The program for `key`, compiled now if it is new; null if it fails to build.

@@ -151,6 +151,10 @@ struct Gl11Context {
     float compileColor[4], compileNormal[3], compileTexCoord[2];
 
     GLuint streamBuffer = 0;
+    // What WebGL has now, so a draw leaves out calls that change nothing.
+    GLuint usedProgram = 0, arrayBuffer = 0;
+    int attributeArrayOn[4] = {-1, -1, -1, -1};
+    GLuint attributeBuffer[4] = {};  // the buffer each attribute's pointer was set on
     std::unordered_map<unsigned, ShaderProgram*> programs;
     GLint maxTextureSize = 2048;
     GLenum error = GL_NO_ERROR;
@@ -175,7 +179,9 @@ void DrawVertices(Gl11Context* context, GLenum primitive, const std::vector<Vert
 GLenum ConvertPrimitive(GLenum mode, const std::vector<Vertex>& in, std::vector<Vertex>& out);
 // Releases the layer's shader programs.
 void DeletePrograms(Gl11Context* context);
+// Binds a WebGL array buffer (through the cache of what is bound).
+void BindArrayBuffer(Gl11Context* context, GLuint buffer);
 // Frees the WebGL buffers of a list's commands.
-void FreeListCommands(std::vector<ListCommand>& commands);
+void FreeListCommands(Gl11Context* context, std::vector<ListCommand>& commands);
 // True when the bound texture can be sampled as GL would (enabled, has its levels).
 bool TexturingActive(Gl11Context* context);

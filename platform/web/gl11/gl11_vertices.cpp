@@ -88,7 +88,7 @@ void RecordDraw(Gl11Context* c, GLenum primitive, std::vector<Vertex> vertices, 
     if (vertices.empty()) return;
     GLuint buffer = 0;
     emscripten_glGenBuffers(1, &buffer);
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    BindArrayBuffer(c, buffer);
     emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(),
                             GL_STATIC_DRAW);
     GLsizei count = static_cast<GLsizei>(vertices.size());

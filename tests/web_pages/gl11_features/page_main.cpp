@@ -1,6 +1,8 @@
 // The feature page: draws every feature scene with our OpenGL 1.1 layer on a
 // WebGL 1 canvas and leaves each scene's pixels (base64 RGBA, bottom row
-// first) on window.gl11Results by scene name, then sets window.gl11Done.
+// first) on window.gl11Results by scene name, then sets window.gl11Done;
+// window.gl11Milliseconds holds how long each took to draw and read back
+// once its shaders were compiled.
 #include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
 
@@ -33,8 +35,10 @@ int main() {
         window.gl11Milliseconds = {};
     });
     for (size_t i = 0; i < FeatureScenes().size(); ++i) {
-        double start = emscripten_get_now();
         std::vector<unsigned char> pixels = RenderFeatureScene(i);
+        // Timed again once its shaders are compiled: drawing and read-back.
+        double start = emscripten_get_now();
+        RenderFeatureScene(i);
         double milliseconds = emscripten_get_now() - start;
         EM_ASM(
             {
