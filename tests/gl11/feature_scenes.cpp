@@ -45,6 +45,10 @@ void ResetState() {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    // Mesa keeps glMaterial values until the next draw and then lays them over
+    // a material that colour material tracks by then: an empty draw settles them.
+    glBegin(GL_POINTS);
+    glEnd();
     glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 1);
     glTexCoord2f(0, 0);
@@ -392,9 +396,7 @@ void SphereMap() {
     glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
-    // Not the colour that was current when colour material came on: Mesa
-    // takes a repeated colour as no change and keeps the old material.
-    glColor3f(0.95f, 0.9f, 1);
+    glColor3f(1, 1, 1);
     glTranslatef(0, 0, -4);
     glRotatef(25, 1, 0.3f, 0);
     Sphere(1.2f, 24, 16);
@@ -636,6 +638,12 @@ void ManyQuads() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    // Lit like the snow, with a full ambient so the lit colour is exactly white.
+    const GLfloat fullAmbient[] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, fullAmbient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
     unsigned seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -646,6 +654,7 @@ void ManyQuads() {
         glColor4f(1, 1, 1, 1);
         glPushMatrix();
         glTranslatef(static_cast<float>(x), static_cast<float>(y), 0);
+        glNormal3f(0, 1, 0);
         Rect(0, 0, 4, 4);
         glPopMatrix();
     }
