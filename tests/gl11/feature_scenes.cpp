@@ -661,6 +661,109 @@ void ManyQuads() {
     glDeleteTextures(1, &texture);
 }
 
+// The year's path: a list that binds the backdrop texture, turns on
+// sphere-map texgen and draws lit triangles, replayed scaled (normals
+// shortened, no GL_NORMALIZE) with GL_NOTEQUAL depth.
+void MirrorList() {
+    unsigned char picture[8 * 8 * 3];
+    for (int i = 0; i < 64; ++i) {
+        int x = i % 8, y = i / 8;
+        picture[i * 3] = static_cast<unsigned char>(30 + x * 28);
+        picture[i * 3 + 1] = static_cast<unsigned char>(40 + y * 26);
+        picture[i * 3 + 2] = static_cast<unsigned char>(200 - x * 10);
+    }
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(40, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    GLuint texture = MakeTexture(8, 8, GL_RGB, picture, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexGenf(GL_S, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));
+    glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glBegin(GL_TRIANGLES);
+    const int n = 12;
+    for (int i = 0; i < n; ++i) {
+        float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        // A cone-like fan of triangles, each with its corners' own normals.
+        glNormal3f(0, 0, 1);
+        glVertex3f(0, 0, 0.3f);
+        glNormal3f(0.8f * std::cos(a0), 0.8f * std::sin(a0), 0.6f);
+        glVertex3f(0.4f * std::cos(a0), 0.4f * std::sin(a0), 0);
+        glNormal3f(0.8f * std::cos(a1), 0.8f * std::sin(a1), 0.6f);
+        glVertex3f(0.4f * std::cos(a1), 0.4f * std::sin(a1), 0);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEndList();
+    const GLfloat position[] = {0.5f, 1, 2, 0}, ambient[] = {0.3f, 0.3f, 0.3f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glDepthFunc(GL_NOTEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glTranslatef(0, 0, -4);
+    glPushMatrix();
+    glTranslatef(-0.6f, 0.2f, 0);
+    glRotatef(-20, 1, 0, 0);
+    glScalef(3, 3, 3);  // normals a third as long
+    glCallList(list);
+    glPopMatrix();
+    glTranslatef(0.7f, -0.4f, 0);
+    glRotatef(35, 0, 1, 0);
+    glScalef(1.5f, 1.5f, 1.5f);
+    glCallList(list);
+    // The list left texgen off: this one samples its own coordinates.
+    glColor3f(0.8f, 0.8f, 0.5f);
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.1f, 0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(0.4f, 0.5f, 0);
+    glTexCoord2f(0.5f, 1);
+    glVertex3f(0.15f, 0.9f, 0);
+    glEnd();
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &texture);
+}
+
+// glPushAttrib/glPopAttrib of the enable and current groups, and the masks.
+void AttributesAndMasks() {
+    PixelProjection();
+    glColor3f(0.9f, 0.4f, 0.1f);
+    glEnable(GL_DEPTH_TEST);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.1f, 0.2f, 0.9f);
+    Rect(4, 4, 28, 28, 0.5f);
+    Rect(10, 10, 34, 34, 0.5f);  // added, no depth test
+    glPopAttrib();
+    // The orange is back, blending off, depth test on.
+    Rect(36, 4, 60, 28, 0.5f);
+    Rect(42, 10, 62, 30, 0.7f);  // farther: hidden where it overlaps
+    glDepthMask(GL_FALSE);
+    glColor3f(0.2f, 0.8f, 0.3f);
+    Rect(4, 36, 28, 60, -0.5f);  // drawn, but leaves no depth
+    glDepthMask(GL_TRUE);
+    glColor3f(0.9f, 0.9f, 0.2f);
+    Rect(16, 44, 34, 62, 0);  // passes over the green
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    glColor3f(1, 1, 1);
+    Rect(40, 36, 60, 60, 0);  // magenta: no green written
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 }  // namespace
 
 const std::vector<FeatureScene>& FeatureScenes() {
@@ -685,6 +788,8 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"cull_face", CullFace},
         {"other_primitives", OtherPrimitives},
         {"many_textured_quads", ManyQuads},
+        {"mirror_list_notequal", MirrorList},
+        {"attributes_and_masks", AttributesAndMasks},
     };
     return scenes;
 }
