@@ -80,9 +80,7 @@ set(platformWebSources
   platform/web/web_notices.cpp
   platform/web/web_picture_pixels.cpp
   platform/web/web_pictures.cpp
-  platform/web/web_process.cpp
-  # TEMPORARY: stands in for the GL layer until it is in.
-  platform/web/standins_tmp.cpp)
+  platform/web/web_process.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
 set(platformWebGlSources
   platform/web/gl11/gl11_context.cpp

@@ -33,16 +33,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/web/web_key_codes.h"
-#if __has_include("platform/web/gl11/gl11_context.h")
 #include "platform/web/gl11/gl11_context.h"
-#else
-// Until the GL layer is in: its context API, stood in by standins_tmp.cpp.
-struct Gl11Context;
-Gl11Context* Gl11CreateContext();
-void Gl11MakeCurrent(Gl11Context* context);
-void Gl11DeleteContext(Gl11Context* context);
-#endif
+#include "platform/web/web_key_codes.h"
 
 struct PlatformInstance {
     int unused;
