@@ -341,6 +341,22 @@ void NpotMipmaps() {
     glDeleteTextures(1, &texture);
 }
 
+// A 6 x 5 picture straight into glTexImage2D, with the repeating wrap GL
+// starts with: GL (2.0 and later, as Mesa) samples it, WebGL 1 would not.
+void NpotTexImage() {
+    unsigned char picture[6 * 5 * 3];
+    for (int i = 0; i < 30; ++i) {
+        picture[i * 3] = static_cast<unsigned char>(i * 8);
+        picture[i * 3 + 1] = static_cast<unsigned char>(i % 2 ? 220 : 40);
+        picture[i * 3 + 2] = static_cast<unsigned char>(250 - i * 8);
+    }
+    PixelProjection();
+    GLuint texture = MakeTexture(6, 5, GL_RGB, picture, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    Rect(2, 2, 50, 42);
+    glDeleteTextures(1, &texture);
+}
+
 void LitSpheres(bool normalizeRight) {
     glMatrixMode(GL_PROJECTION);
     gluPerspective(40, 1, 1, 10);
@@ -780,6 +796,7 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"texture_modulate_replace", TextureModulate},
         {"texture_without_image", TextureUnbound},
         {"npot_build2dmipmaps", NpotMipmaps},
+        {"npot_teximage", NpotTexImage},
         {"lighting_scaled_modelview", LightingScaled},
         {"sphere_map_texgen", SphereMap},
         {"display_lists", DisplayLists},
