@@ -574,12 +574,12 @@ void CullFace() {
     // A strip alternates its winding; every triangle faces the front.
     glColor3f(0.2f, 0.8f, 1);
     glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(4.2f, 36.3f);
     glVertex2f(4.4f, 59.6f);
-    glVertex2f(20.3f, 36.2f);
+    glVertex2f(4.2f, 36.3f);
     glVertex2f(20.6f, 59.7f);
-    glVertex2f(36.2f, 36.4f);
+    glVertex2f(20.3f, 36.2f);
     glVertex2f(36.5f, 59.8f);
+    glVertex2f(36.2f, 36.4f);
     glEnd();
     glCullFace(GL_FRONT);
     glColor3f(1, 1, 1);
