@@ -341,6 +341,22 @@ void NpotMipmaps() {
     glDeleteTextures(1, &texture);
 }
 
+// A 6 x 5 picture straight into glTexImage2D, with the repeating wrap GL
+// starts with: GL (2.0 and later, as Mesa) samples it, WebGL 1 would not.
+void NpotTexImage() {
+    unsigned char picture[6 * 5 * 3];
+    for (int i = 0; i < 30; ++i) {
+        picture[i * 3] = static_cast<unsigned char>(i * 8);
+        picture[i * 3 + 1] = static_cast<unsigned char>(i % 2 ? 220 : 40);
+        picture[i * 3 + 2] = static_cast<unsigned char>(250 - i * 8);
+    }
+    PixelProjection();
+    GLuint texture = MakeTexture(6, 5, GL_RGB, picture, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    Rect(2, 2, 50, 42);
+    glDeleteTextures(1, &texture);
+}
+
 void LitSpheres(bool normalizeRight) {
     glMatrixMode(GL_PROJECTION);
     gluPerspective(40, 1, 1, 10);
@@ -558,12 +574,12 @@ void CullFace() {
     // A strip alternates its winding; every triangle faces the front.
     glColor3f(0.2f, 0.8f, 1);
     glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(4.2f, 36.3f);
     glVertex2f(4.4f, 59.6f);
-    glVertex2f(20.3f, 36.2f);
+    glVertex2f(4.2f, 36.3f);
     glVertex2f(20.6f, 59.7f);
-    glVertex2f(36.2f, 36.4f);
+    glVertex2f(20.3f, 36.2f);
     glVertex2f(36.5f, 59.8f);
+    glVertex2f(36.2f, 36.4f);
     glEnd();
     glCullFace(GL_FRONT);
     glColor3f(1, 1, 1);
@@ -780,6 +796,7 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"texture_modulate_replace", TextureModulate},
         {"texture_without_image", TextureUnbound},
         {"npot_build2dmipmaps", NpotMipmaps},
+        {"npot_teximage", NpotTexImage},
         {"lighting_scaled_modelview", LightingScaled},
         {"sphere_map_texgen", SphereMap},
         {"display_lists", DisplayLists},
