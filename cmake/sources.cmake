@@ -44,6 +44,10 @@ set(platformSharedSources
   platform/shared/picture_limits.cpp
   platform/shared/sound_mixer.cpp
   platform/shared/stb_vorbis_build.c)
+# Plain pixel bitmaps that pictures are decoded into, for the backends whose
+# bitmaps are not the system's own (all but Windows).
+set(platformBitmapSources
+  platform/shared/picture_bitmap.cpp)
 # Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX files.
 set(platformLinuxSources
   platform/linux/apart_contours.cpp
@@ -104,7 +108,7 @@ set(win32EntrySources
 foreach(sourceList coreSources assetsSources sceneSources appSources entrySources
         platformSharedSources platformLinuxSources platformSdlSoundSources
         platformSdlSources platformHeadlessSources platformWin32Sources win32EntrySources
-        commandLineSources platformWebSources platformWebGlSources webEntrySources)
+        commandLineSources platformBitmapSources platformWebSources platformWebGlSources webEntrySources)
   list(TRANSFORM ${sourceList} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 
@@ -112,7 +116,7 @@ endforeach()
 set(programSources ${coreSources} ${assetsSources} ${sceneSources} ${appSources})
 
 # The services the two Linux backends build on: one library, platform_common.
-set(linuxServiceSources ${platformSharedSources} ${platformLinuxSources} ${platformSdlSoundSources})
+set(linuxServiceSources ${platformSharedSources} ${platformBitmapSources} ${platformLinuxSources} ${platformSdlSoundSources})
 
 # The programs, each the program above the seam (programSources) over one
 # backend. A backend is a folder of platform/ with its list above, and one
@@ -123,7 +127,7 @@ set(linuxServiceSources ${platformSharedSources} ${platformLinuxSources} ${platf
 #   headless   platform_headless (the tests)    platformHeadlessSources + linuxServiceSources
 #   win32      solvinter.exe (Windows)          platformWin32Sources + win32EntrySources + platformSharedSources
 #   web        solvinter.js/.wasm (browser)     platformWebSources + platformWebGlSources + webEntrySources
-#                                               + platformSharedSources
+#                                               + platformSharedSources + platformBitmapSources
 # On Linux, platform/CMakeLists.txt makes the backends' libraries (with the
 # services as platform_common) and app/CMakeLists.txt the program above the
 # seam (solvinter_core) and the program; platform/win32/CMakeLists.txt makes

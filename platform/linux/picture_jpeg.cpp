@@ -21,17 +21,7 @@ struct PlatformPicture {
     std::shared_ptr<const DecodedPicture> decoded;
 };
 
-struct PlatformBitmap {
-    int width;
-    int height;
-    unsigned char* pixels;  // bottom-up rows of B, G, R, X
-};
-
 namespace {
-
-// Bytes after a bitmap's last pixel. GLU's rescaling of a picture whose sides
-// are not powers of two reads a little past the end of what it is given.
-const size_t bitmapPadding = 16;
 
 // The stamp of a regular file (after following links); false for anything else.
 bool StampRegularFile(const std::string& path, FileStamp* stamp) {
@@ -190,32 +180,6 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap) {
 }
 
 }  // namespace
-
-BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels) {
-    if (pixels) *pixels = nullptr;
-    if (!PicturePixelSizeAcceptable(width, height)) return nullptr;
-    PlatformBitmap* bitmap = new (std::nothrow) PlatformBitmap;
-    if (!bitmap) return nullptr;
-    bitmap->width = width;
-    bitmap->height = height;
-    size_t bytes = static_cast<size_t>(width) * height * 4;
-    // The pixels are left as they are (drawing a picture writes every one);
-    // the padding is cleared, so that what GLU reads there is defined.
-    bitmap->pixels = new (std::nothrow) unsigned char[bytes + bitmapPadding];
-    if (!bitmap->pixels) {
-        delete bitmap;
-        return nullptr;
-    }
-    std::memset(bitmap->pixels + bytes, 0, bitmapPadding);
-    if (pixels) *pixels = bitmap->pixels;
-    return bitmap;
-}
-
-void DeletePixelBitmap(BitmapHandle bitmap) {
-    if (!bitmap) return;
-    delete[] bitmap->pixels;
-    delete bitmap;
-}
 
 // The path is a path of this platform: the caller has already turned the
 // program's own names into one.

@@ -5,6 +5,14 @@
 
 #include "platform/platform.h"
 
+// What BitmapHandle points to in the backends that decode pictures into
+// plain memory (the Windows backend's bitmaps are GDI's own).
+struct PlatformBitmap {
+    int width;
+    int height;
+    unsigned char* pixels;  // bottom-up rows of B, G, R, X
+};
+
 // The bitmap holds width x height pixels of 4 bytes, rows bottom-up, each row
 // right after the previous one; *pixels (when pixels is not null) receives
 // that memory. Null, with *pixels null, for a size of 0 or less, one too large

@@ -20,17 +20,7 @@ struct PlatformPicture {
     std::vector<unsigned char> pixels;  // bottom-up rows of B, G, R, 0xFF
 };
 
-struct PlatformBitmap {
-    int width;
-    int height;
-    unsigned char* pixels;  // bottom-up rows of B, G, R, X
-};
-
 namespace {
-
-// Bytes after a bitmap's last pixel: GLU's rescaling of a picture whose
-// sides are not powers of two may read a little past its end.
-const size_t bitmapPadding = 16;
 
 // Decodes the bytes with the browser (no colour management, so the values
 // are the file's own) and keeps the RGBA pixels until WebTakeDecodedPixels.
@@ -69,30 +59,6 @@ EM_JS(void, WebTakeDecodedPixels, (unsigned char* target), {
 });
 
 }  // namespace
-
-BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels) {
-    if (pixels) *pixels = nullptr;
-    if (!PicturePixelSizeAcceptable(width, height)) return nullptr;
-    PlatformBitmap* bitmap = new (std::nothrow) PlatformBitmap;
-    if (!bitmap) return nullptr;
-    bitmap->width = width;
-    bitmap->height = height;
-    size_t bytes = static_cast<size_t>(width) * height * 4;
-    bitmap->pixels = new (std::nothrow) unsigned char[bytes + bitmapPadding];
-    if (!bitmap->pixels) {
-        delete bitmap;
-        return nullptr;
-    }
-    std::memset(bitmap->pixels + bytes, 0, bitmapPadding);
-    if (pixels) *pixels = bitmap->pixels;
-    return bitmap;
-}
-
-void DeletePixelBitmap(BitmapHandle bitmap) {
-    if (!bitmap) return;
-    delete[] bitmap->pixels;
-    delete bitmap;
-}
 
 PictureHandle PlatformLoadPicture(const char* path) {
     if (!path) return nullptr;
