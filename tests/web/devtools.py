@@ -226,7 +226,11 @@ class Page:
             self.exceptions.append(description)
         elif method == "Log.entryAdded":
             entry = params.get("entry", {})
-            self.console.append((entry.get("level", "info"), entry.get("text", "")))
+            text = entry.get("text", "")
+            if entry.get("url"):
+                # A failed load names no file in its text: the address does.
+                text += " <" + entry["url"] + ">"
+            self.console.append((entry.get("level", "info"), text))
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
@@ -291,7 +295,8 @@ class Page:
 
     def key(self, key):
         """Presses and releases a key: "Enter", "Escape", "f", ... (a user gesture)."""
-        code, keyCode, text = _KEYS.get(key, ("Key" + key.upper(), ord(key.upper()), key))
+        # (The default of a get() would be worked out, and fail, for "Enter" too.)
+        code, keyCode, text = _KEYS[key] if key in _KEYS else ("Key" + key.upper(), ord(key.upper()), key)
         down = {"type": "keyDown", "key": key, "code": code, "windowsVirtualKeyCode": keyCode,
                 "nativeVirtualKeyCode": keyCode}
         if text:
