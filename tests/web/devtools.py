@@ -211,8 +211,11 @@ class Page:
         self.browser = browser
         self.target = target
         self.session = session
-        # (type, text) of every console call and log entry, in order.
+        # (type, text) of every console call and log entry, in order, and
+        # when each came (milliseconds since the epoch, as
+        # performance.timeOrigin counts).
         self.console = []
+        self.console_times = []
         # The description of every uncaught exception.
         self.exceptions = []
 
@@ -220,6 +223,7 @@ class Page:
         if method == "Runtime.consoleAPICalled":
             text = " ".join(_ArgumentText(a) for a in params.get("args", []))
             self.console.append((params.get("type", "log"), text))
+            self.console_times.append(params.get("timestamp"))
         elif method == "Runtime.exceptionThrown":
             details = params.get("exceptionDetails", {})
             description = details.get("exception", {}).get("description") or details.get("text", "")
@@ -231,6 +235,7 @@ class Page:
                 # A failed load names no file in its text: the address does.
                 text += " <" + entry["url"] + ">"
             self.console.append((entry.get("level", "info"), text))
+            self.console_times.append(entry.get("timestamp"))
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
@@ -261,12 +266,16 @@ class Page:
 
     def stages(self):
         """The stage names the program logged to the console (page URL with ?stages)."""
-        names = []
-        for kind, text in self.console:
+        return [name for name, _ in self.stage_times()]
+
+    def stage_times(self):
+        """(stage, when it was logged in ms since the epoch) for every stage line."""
+        stages = []
+        for (kind, text), stamp in zip(list(self.console), list(self.console_times)):
             parts = text.split(" ", 2)
             if kind == "log" and len(parts) == 3 and parts[0].isdigit() and parts[1].lstrip("-").isdigit():
-                names.append(parts[2])
-        return names
+                stages.append((parts[2], stamp))
+        return stages
 
     def wait_for_stage(self, stage, count=1, timeout=30):
         deadline = time.monotonic() + timeout * WAIT_SCALE
