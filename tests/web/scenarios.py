@@ -375,13 +375,24 @@ def WithoutFile(name):
     return Damage
 
 
+def Garbage(name):
+    """The file's bytes are no picture at all."""
+    def Damage(site):
+        with open(os.path.join(site, name), "wb") as f:
+            f.write(b"not a picture\n" * 512)
+    return Damage
+
+
 def Truncate(name):
+    """The file ends halfway through its picture data, as a download cut
+    short: the Linux program refuses it (any decoder warning fails a picture)
+    where a browser's decoder would show the half it has."""
     def Damage(site):
         path = os.path.join(site, name)
         with open(path, "rb") as f:
-            head = f.read(600)
+            data = f.read()
         with open(path, "wb") as f:
-            f.write(head + b"\x00garbage" * 64)
+            f.write(data[:len(data) // 2])
     return Damage
 
 
@@ -396,7 +407,8 @@ SCENARIOS = {
     "full-screen": (ScenarioFullScreen, None, None, []),
     "end-card": (ScenarioEndCard, None, None, []),
     "no-background": (ScenarioDamagedPicture, WithoutFile("data/fon.jpg"), None, ["data/fon.jpg"]),
-    "corrupt-background": (ScenarioDamagedPicture, Truncate("data/fon.jpg"), None, []),
+    "garbage-background": (ScenarioDamagedPicture, Garbage("data/fon.jpg"), None, []),
+    "truncated-background": (ScenarioDamagedPicture, Truncate("data/fon.jpg"), None, []),
     "no-music": (ScenarioNoMusic, WithoutFile("data/Cristmas.ogg"), None, ["data/Cristmas.ogg"]),
     "audio": (ScenarioAudio, None, None, []),
     "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
