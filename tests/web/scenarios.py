@@ -99,11 +99,12 @@ def ExpectStagesInOrder(page, expected):
     """The expected stages appear in this order in the stage log."""
     stages = page.stages()
     position = 0
-    for stage in expected:
+    for i, stage in enumerate(expected):
         try:
             position = stages.index(stage, position) + 1
         except ValueError:
-            raise Failure("stage %r missing after %r in the log %s" % (stage, expected[:expected.index(stage)], stages))
+            raise Failure("stage %r missing after %s in the log: %s"
+                          % (stage, expected[:i], " | ".join(Runs(stages))))
 
 
 def CanvasBox(page):
