@@ -65,11 +65,22 @@ set(platformWin32Sources
   platform/win32/win32_files.cpp)
 # The browser backend (Emscripten): the page's canvas, input, in-page
 # notices, time, fetched files, browser-decoded pictures and Web Audio.
-set(platformWebSources)
+set(platformWebSources
+  platform/web/platform_web.cpp
+  platform/web/sound_device_web.cpp
+  platform/web/web_files.cpp
+  platform/web/web_key_codes.cpp
+  platform/web/web_notices.cpp
+  platform/web/web_picture_pixels.cpp
+  platform/web/web_pictures.cpp
+  platform/web/web_process.cpp
+  # TEMPORARY: stands in for the GL layer and the glyph lists until they are in.
+  platform/web/standins_tmp.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
 set(platformWebGlSources)
 # main() of the page: the program, then the end card.
-set(webEntrySources)
+set(webEntrySources
+  platform/web/web_main.cpp)
 # WinMain, the Windows program's entry.
 set(win32EntrySources
   platform/win32/win_main.cpp)

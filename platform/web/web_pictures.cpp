@@ -1,0 +1,143 @@
+// Picture decoding in the browser: the file's bytes come through
+// ReadRegularFile and must pass the picture limits before the browser's own
+// decoder sees them; the decoded pixels are turned into the bottom-up
+// B, G, R, X layout and drawn into plain 32-bit bitmaps.
+#include <emscripten.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/shared/data_files.h"
+#include "platform/shared/picture_bitmap.h"
+#include "platform/shared/picture_limits.h"
+#include "platform/web/web_picture_pixels.h"
+
+struct PlatformPicture {
+    int width;
+    int height;
+    std::vector<unsigned char> pixels;  // bottom-up rows of B, G, R, 0xFF
+};
+
+struct PlatformBitmap {
+    int width;
+    int height;
+    unsigned char* pixels;  // bottom-up rows of B, G, R, X
+};
+
+namespace {
+
+// Bytes after a bitmap's last pixel: GLU's rescaling of a picture whose
+// sides are not powers of two may read a little past its end.
+const size_t bitmapPadding = 16;
+
+// Decodes the bytes with the browser (no colour management, so the values
+// are the file's own) and keeps the RGBA pixels until WebTakeDecodedPixels.
+// False when the browser cannot decode them.
+EM_ASYNC_JS(int, WebDecodePicture, (const unsigned char* bytes, int size, int* width, int* height), {
+    Module.solvinterDecoded = null;
+    try {
+        const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {
+            type:
+                "image/jpeg"
+        });
+        const image =
+            await createImageBitmap(blob, {colorSpaceConversion : "none", premultiplyAlpha : "none"});
+        const w = image.width;
+        const h = image.height;
+        if (w <= 0 || h <= 0) return 0;
+        const canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(w, h)
+                                                             : document.createElement("canvas");
+        canvas.width = w;
+        canvas.height = h;
+        const context = canvas.getContext("2d", {willReadFrequently : true});
+        context.drawImage(image, 0, 0);
+        if (image.close) image.close();
+        Module.solvinterDecoded = context.getImageData(0, 0, w, h).data;
+        HEAP32[width >> 2] = w;
+        HEAP32[height >> 2] = h;
+        return 1;
+    } catch (error) {
+        return 0;
+    }
+});
+
+EM_JS(void, WebTakeDecodedPixels, (unsigned char* target), {
+    HEAPU8.set(Module.solvinterDecoded, target);
+    Module.solvinterDecoded = null;
+});
+
+}  // namespace
+
+BitmapHandle CreatePixelBitmap(int width, int height, unsigned char** pixels) {
+    if (pixels) *pixels = nullptr;
+    if (!PicturePixelSizeAcceptable(width, height)) return nullptr;
+    PlatformBitmap* bitmap = new (std::nothrow) PlatformBitmap;
+    if (!bitmap) return nullptr;
+    bitmap->width = width;
+    bitmap->height = height;
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    bitmap->pixels = new (std::nothrow) unsigned char[bytes + bitmapPadding];
+    if (!bitmap->pixels) {
+        delete bitmap;
+        return nullptr;
+    }
+    std::memset(bitmap->pixels + bytes, 0, bitmapPadding);
+    if (pixels) *pixels = bitmap->pixels;
+    return bitmap;
+}
+
+void DeletePixelBitmap(BitmapHandle bitmap) {
+    if (!bitmap) return;
+    delete[] bitmap->pixels;
+    delete bitmap;
+}
+
+PictureHandle PlatformLoadPicture(const char* path) {
+    if (!path) return nullptr;
+    std::vector<unsigned char> jpeg;
+    // The limits are checked on the header before any decoder sees the file.
+    if (!ReadRegularFile(path, maxPictureFileBytes, &jpeg) ||
+        !JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    if (!WebDecodePicture(jpeg.data(), static_cast<int>(jpeg.size()), &width, &height)) return nullptr;
+    if (!PicturePixelSizeAcceptable(width, height)) return nullptr;
+    jpeg.clear();
+    jpeg.shrink_to_fit();
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    std::vector<unsigned char> rgba(bytes);
+    WebTakeDecodedPixels(rgba.data());
+    PlatformPicture* picture = new (std::nothrow) PlatformPicture;
+    if (!picture) return nullptr;
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.resize(bytes);
+    RgbaTopDownToBgrxBottomUp(rgba.data(), width, height, picture->pixels.data());
+    return picture;
+}
+
+void PlatformPictureSize(PictureHandle picture, int* width, int* height) {
+    if (width) *width = picture ? picture->width : 0;
+    if (height) *height = picture ? picture->height : 0;
+}
+
+BitmapHandle PlatformCreateBitmap(int width, int height, unsigned char** pixels) {
+    return CreatePixelBitmap(width, height, pixels);
+}
+
+void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap) {
+    if (!picture || !bitmap) return;
+    if (picture->width == bitmap->width && picture->height == bitmap->height) {
+        std::memcpy(bitmap->pixels, picture->pixels.data(), picture->pixels.size());
+        return;
+    }
+    ScaleBgrxNearest(picture->pixels.data(), picture->width, picture->height, bitmap->pixels, bitmap->width,
+                     bitmap->height);
+}
+
+void PlatformDeleteBitmap(BitmapHandle bitmap) { DeletePixelBitmap(bitmap); }
+
+void PlatformReleasePicture(PictureHandle picture) { delete picture; }

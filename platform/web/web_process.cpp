@@ -1,0 +1,43 @@
+// Time and the process in the browser: the tick count is the page's
+// performance clock, a sleep gives the page back to the browser for that
+// long (Asyncify), and the end of the process is the page's end card: the
+// sound stops, the card shows the status, and the program waits for ever
+// (nothing is thrown, nothing is logged).
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/shared/sound_control.h"
+
+namespace {
+
+EM_JS(void, WebShowEndCard, (int status), {
+    if (window.SolvinterPage) SolvinterPage.showEndCard(status);
+});
+
+EM_ASYNC_JS(void, WebWaitForever, (), { await new Promise(function(){}); });
+
+}  // namespace
+
+uint32_t PlatformTickCount() {
+    return static_cast<uint32_t>(static_cast<unsigned long long>(emscripten_get_now()));
+}
+
+void PlatformSleep(uint32_t milliseconds) { emscripten_sleep(milliseconds); }
+
+void PlatformExitProcess(int status) {
+    PlatformRestoreDisplayMode();
+    ReleaseSoundOutput();
+    WebShowEndCard(status);
+    for (;;) WebWaitForever();
+}
+
+// The page's folder: the program's data files are fetched relative to it.
+bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
+    if (!buffer || size < 2) return false;
+    std::strcpy(buffer, ".");
+    return true;
+}
+
+char PlatformPathSeparator() { return '/'; }

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the greeting as a web page, build-web/site/: the program compiled
+# to WebAssembly with Emscripten (installed from Debian when missing), the
+# page around it, the data files, the font and the licences. Nothing is
+# downloaded but Debian's packages. Any static web server serves the folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(emscripten libstb-dev cmake)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Debian's emcc runs on node and needs Debian's node modules (acorn).
+export NODE_PATH=/usr/share/nodejs
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build build-web -j"$jobs"
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site/data" "$site/fonts"
+cp platform/web/site/* "$site/"
+cp build-web/platform/web/solvinter.js build-web/platform/web/solvinter.wasm "$site/"
+cp data/fon.jpg data/snow.jpg data/Cristmas.ogg "$site/data/"
+if [ -d platform/web/fonts ]; then
+  cp platform/web/fonts/* "$site/fonts/"
+fi
+cp LICENSE "$site/LICENSE.txt"
+cp THIRD-PARTY-NOTICES.txt "$site/THIRD-PARTY-NOTICES.txt"
+echo "The page is in $site: serve it with python3 -m http.server -d $site"
