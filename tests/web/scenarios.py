@@ -169,8 +169,11 @@ def ExpectAudible(page, seconds=8):
 
 
 def ExpectSilent(page, seconds=2):
-    """No sound over the whole while: a context that no longer runs plays
-    nothing (an analyser keeps its last reading once its context stops)."""
+    """No sound over the whole while, from half a second on: the analyser's
+    window (46 ms) and the output's buffers still hold the last sound for a
+    moment. A context that no longer runs plays nothing (an analyser keeps
+    its last reading once its context stops)."""
+    time.sleep(0.5)
     deadline = time.monotonic() + seconds
     loudest = 0
     while time.monotonic() < deadline:
