@@ -55,7 +55,6 @@ struct PlatformDc {
 
 struct PlatformWindow {
     std::string className;
-    WindowStyle style;
     int width;
     int height;
     PlatformDc dc;  // one device context for the window's life
@@ -211,12 +210,12 @@ int PlatformScreenWidth() { return WebScreenSide(0); }
 
 int PlatformScreenHeight() { return WebScreenSide(1); }
 
-WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int, int,
-                                  int width, int height, InstanceHandle) {
+WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle, int, int, int width,
+                                  int height, InstanceHandle) {
     if (!className || page.window || !page.classes.count(className) || width <= 0 || height <= 0)
         return nullptr;
     if (!WebCreateCanvas(width, height)) return nullptr;
-    page.window.reset(new PlatformWindow{className, style, width, height, PlatformDc{}, false});
+    page.window.reset(new PlatformWindow{className, width, height, PlatformDc{}, false});
     page.window->dc = PlatformDc{page.window.get(), 0};
     PlatformSetWindowTitle(page.window.get(), title);
     return page.window.get();

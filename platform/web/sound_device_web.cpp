@@ -3,8 +3,10 @@
 // sound only after a user gesture); this device pulls frames from the fill
 // function in a ScriptProcessorNode's callback, which runs on the page's one
 // thread between the program's waits, so the fill never overlaps the
-// program. A context at another rate than the device's is fed through a
-// linear resampler. Without an AudioContext there is no device.
+// program. (An AudioWorklet would have to be fed from this thread too, by
+// timers, which a hidden page gets once a second; the processor's callback
+// goes on at its pace.) A context at another rate than the device's is fed
+// through a linear resampler. Without an AudioContext there is no device.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -94,7 +96,8 @@ EM_JS(void, WebCloseAudio, (), {
         hooks.solvinterProcessor.disconnect();
         hooks.solvinterProcessor = null;
     }
-    if (hooks.audioOutput) hooks.audioOutput.disconnect();
+    // The output node stays connected, to the speakers and to whatever a
+    // listener put on it: it carries silence from now on.
 });
 
 }  // namespace

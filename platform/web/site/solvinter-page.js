@@ -302,6 +302,14 @@
     printErr: function (text) {
       console.warn(text);
     },
+    // The program could not start or stopped on a fault of its own: say so
+    // in the page rather than leave it blank.
+    onAbort: function () {
+      if (hooks.ended) return;
+      loading.hidden = false;
+      loadingProgress.hidden = true;
+      loadingLabel.textContent = "The greeting stopped unexpectedly. Reload the page to try again.";
+    },
   };
 
   function ShowProgress(received, total) {
