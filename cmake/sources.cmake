@@ -77,7 +77,18 @@ set(platformWebSources
   # TEMPORARY: stands in for the GL layer and the glyph lists until they are in.
   platform/web/standins_tmp.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
-set(platformWebGlSources)
+set(platformWebGlSources
+  platform/web/gl11/gl11_context.cpp
+  platform/web/gl11/gl11_draw.cpp
+  platform/web/gl11/gl11_lighting.cpp
+  platform/web/gl11/gl11_lists.cpp
+  platform/web/gl11/gl11_matrix.cpp
+  platform/web/gl11/gl11_shaders.cpp
+  platform/web/gl11/gl11_textures.cpp
+  platform/web/gl11/gl11_vertices.cpp
+  platform/web/gl11/glu_image_scale.cpp
+  platform/web/gl11/glu_matrix.cpp
+  platform/web/gl11/glu_mipmaps.cpp)
 # main() of the page: the program, then the end card.
 set(webEntrySources
   platform/web/web_main.cpp)

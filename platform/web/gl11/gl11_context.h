@@ -1,0 +1,12 @@
+// The context API of our OpenGL 1.1 layer over WebGL 1: the web backend
+// creates one state per WebGL context and makes it current.
+#pragma once
+
+struct Gl11Context;
+// Our GL state over the WebGL 1 context that is current now (made current with
+// emscripten_webgl_make_context_current). Null on failure.
+Gl11Context* Gl11CreateContext();
+// The state the gl* calls use from now on; null: none (calls are then ignored).
+void Gl11MakeCurrent(Gl11Context* context);
+// Frees the state and its WebGL objects; its WebGL context must be current.
+void Gl11DeleteContext(Gl11Context* context);

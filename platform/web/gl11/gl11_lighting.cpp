@@ -1,0 +1,163 @@
+// The lighting and texture-generation state: lights (positions to eye space
+// by the modelview of the moment), the light model, materials, colour
+// material and the sphere-map texgen mode.
+#include <cstring>
+
+#include "platform/web/gl11/gl11_state.h"
+
+namespace {
+
+int ValueCount(GLenum name) {
+    switch (name) {
+        case GL_AMBIENT:
+        case GL_DIFFUSE:
+        case GL_SPECULAR:
+        case GL_POSITION:
+        case GL_EMISSION:
+        case GL_AMBIENT_AND_DIFFUSE:
+        case GL_LIGHT_MODEL_AMBIENT:
+            return 4;
+        case GL_SPOT_DIRECTION:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
+struct Values {
+    float v[4];
+};
+
+Values Copy(GLenum name, const GLfloat* params) {
+    Values values{};
+    std::memcpy(values.v, params, ValueCount(name) * sizeof(float));
+    return values;
+}
+
+void SetLight(GLenum light, GLenum name, Values values) {
+    Gl11Context* c = CurrentContext();
+    if (!c) return;
+    if (Compiling(c)) {
+        Record(c, [=] { SetLight(light, name, values); });
+        return;
+    }
+    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + 8) return SetError(c, GL_INVALID_ENUM);
+    LightState& l = c->state.lights[light - GL_LIGHT0];
+    const float* v = values.v;
+    switch (name) {
+        case GL_AMBIENT:
+            std::memcpy(l.ambient, v, 16);
+            break;
+        case GL_DIFFUSE:
+            std::memcpy(l.diffuse, v, 16);
+            break;
+        case GL_SPECULAR:
+            std::memcpy(l.specular, v, 16);
+            break;
+        case GL_POSITION:
+            TransformPoint(c->modelView.back(), v, l.position);
+            break;
+        case GL_CONSTANT_ATTENUATION:
+            l.attenuation[0] = v[0];
+            break;
+        case GL_LINEAR_ATTENUATION:
+            l.attenuation[1] = v[0];
+            break;
+        case GL_QUADRATIC_ATTENUATION:
+            l.attenuation[2] = v[0];
+            break;
+        default:
+            return;  // spot lights are not drawn
+    }
+    c->lightingSerial++;
+}
+
+void SetMaterial(GLenum name, Values values) {
+    Gl11Context* c = CurrentContext();
+    if (!c) return;
+    if (Compiling(c)) {
+        Record(c, [=] { SetMaterial(name, values); });
+        return;
+    }
+    MaterialState& m = c->state.material;
+    const float* v = values.v;
+    switch (name) {
+        case GL_AMBIENT:
+            std::memcpy(m.ambient, v, 16);
+            break;
+        case GL_DIFFUSE:
+            std::memcpy(m.diffuse, v, 16);
+            break;
+        case GL_SPECULAR:
+            std::memcpy(m.specular, v, 16);
+            break;
+        case GL_EMISSION:
+            std::memcpy(m.emission, v, 16);
+            break;
+        case GL_SHININESS:
+            m.shininess = v[0];
+            break;
+        case GL_AMBIENT_AND_DIFFUSE:
+            std::memcpy(m.ambient, v, 16), std::memcpy(m.diffuse, v, 16);
+            break;
+        default:
+            return SetError(c, GL_INVALID_ENUM);
+    }
+    c->lightingSerial++;
+}
+
+void SetLightModel(GLenum name, Values values) {
+    Gl11Context* c = CurrentContext();
+    if (!c) return;
+    if (Compiling(c)) {
+        Record(c, [=] { SetLightModel(name, values); });
+        return;
+    }
+    // Local viewer and two-sided lighting stay off.
+    if (name == GL_LIGHT_MODEL_AMBIENT) std::memcpy(c->state.modelAmbient, values.v, 16);
+    c->lightingSerial++;
+}
+
+void SetTexGen(GLenum coord, GLenum mode) {
+    Gl11Context* c = CurrentContext();
+    if (!c) return;
+    if (Compiling(c)) {
+        Record(c, [=] { SetTexGen(coord, mode); });
+        return;
+    }
+    if (coord == GL_S) c->state.texGenModeS = mode;
+    if (coord == GL_T) c->state.texGenModeT = mode;
+    c->miscSerial++;
+}
+
+}  // namespace
+
+extern "C" {
+
+void glLightfv(GLenum light, GLenum name, const GLfloat* params) {
+    SetLight(light, name, Copy(name, params));
+}
+void glLightf(GLenum light, GLenum name, GLfloat param) { SetLight(light, name, Values{{param, 0, 0, 0}}); }
+void glLightModelfv(GLenum name, const GLfloat* params) { SetLightModel(name, Copy(name, params)); }
+void glLightModeli(GLenum name, GLint param) {
+    SetLightModel(name, Values{{static_cast<float>(param), 0, 0, 0}});
+}
+void glMaterialfv(GLenum, GLenum name, const GLfloat* params) { SetMaterial(name, Copy(name, params)); }
+void glMaterialf(GLenum, GLenum name, GLfloat param) { SetMaterial(name, Values{{param, 0, 0, 0}}); }
+
+void glColorMaterial(GLenum, GLenum mode) {
+    Gl11Context* c = CurrentContext();
+    if (!c) return;
+    if (Compiling(c)) return Record(c, [=] { glColorMaterial(GL_FRONT_AND_BACK, mode); });
+    c->state.colorMaterialMode = mode;
+    c->lightingSerial++;
+}
+
+void glTexGeni(GLenum coord, GLenum name, GLint param) {
+    if (name == GL_TEXTURE_GEN_MODE) SetTexGen(coord, static_cast<GLenum>(param));
+}
+void glTexGenf(GLenum coord, GLenum name, GLfloat param) {
+    if (name == GL_TEXTURE_GEN_MODE) SetTexGen(coord, static_cast<GLenum>(param));
+}
+
+}  // extern "C"
