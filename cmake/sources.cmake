@@ -32,8 +32,13 @@ set(commandLineSources
   app/command_line.cpp)
 
 # Platform services every backend links: mixing and streaming the music (with
-# its Vorbis decoder), the kept decoded pictures. Portable C and C++ only.
+# its Vorbis decoder), the kept decoded pictures, glyph solids from resolved
+# shapes, the baked solids file and the recording of glyph lists. Portable C
+# and C++ (and GL 1.1) only.
 set(platformSharedSources
+  platform/shared/baked_glyphs.cpp
+  platform/shared/glyph_lists.cpp
+  platform/shared/glyph_solid.cpp
   platform/shared/music_stream.cpp
   platform/shared/picture_cache.cpp
   platform/shared/picture_limits.cpp
@@ -64,8 +69,10 @@ set(platformWin32Sources
   platform/win32/sound_device_win32.cpp
   platform/win32/win32_files.cpp)
 # The browser backend (Emscripten): the page's canvas, input, in-page
-# notices, time, fetched files, browser-decoded pictures and Web Audio.
+# notices, time, fetched files, browser-decoded pictures and Web Audio; the
+# verse's outline glyphs from the solids baked for it (glyph_lists_web.cpp).
 set(platformWebSources
+  platform/web/glyph_lists_web.cpp
   platform/web/platform_web.cpp
   platform/web/sound_device_web.cpp
   platform/web/web_files.cpp
@@ -73,9 +80,7 @@ set(platformWebSources
   platform/web/web_notices.cpp
   platform/web/web_picture_pixels.cpp
   platform/web/web_pictures.cpp
-  platform/web/web_process.cpp
-  # TEMPORARY: stands in for the GL layer and the glyph lists until they are in.
-  platform/web/standins_tmp.cpp)
+  platform/web/web_process.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
 set(platformWebGlSources
   platform/web/gl11/gl11_context.cpp

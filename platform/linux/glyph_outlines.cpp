@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "platform/linux/glyph_geometry.h"
+#include "platform/shared/glyph_lists.h"
 
 struct PlatformFont {
     FT_Library library = nullptr;
@@ -64,11 +65,7 @@ struct FontFile {
 };
 
 // One code's resolved geometry and its metrics, as kept between builds.
-struct GlyphRecord {
-    GlyphShape shape;
-    float advance = 0;
-    GlyphMetricsFloat metrics{0, 0, 0, 0, 0, 0};
-};
+typedef ResolvedGlyph GlyphRecord;
 
 // The geometry of the last face whose lists were built. The lists die with
 // their GL context on every switch of the display mode, the geometry need
@@ -281,13 +278,19 @@ unsigned long ResolvedGlyphCount() { return resolvedGlyphCount; }
 
 void ForgetKeptGlyphs() { KeptGlyphs() = GlyphCache(); }
 
-bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion, GlyphMesh* mesh) {
-    if (!font || !mesh) return false;
+bool ResolveFontGlyph(FontHandle font, unsigned char code, float deviation, ResolvedGlyph* glyph) {
+    if (!font || !glyph) return false;
     GLUtesselator* tess = NewCapTessellator();
     if (!tess) return false;
-    GlyphRecord record;
-    ResolveGlyph(tess, font, code, deviation, &record);
+    ResolveGlyph(tess, font, code, deviation, glyph);
     gluDeleteTess(tess);
+    return true;
+}
+
+bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float extrusion, GlyphMesh* mesh) {
+    if (!mesh) return false;
+    GlyphRecord record;
+    if (!ResolveFontGlyph(font, code, deviation, &record)) return false;
     ExtrudeGlyphShape(record.shape, extrusion, &mesh->vertices);
     mesh->contours = record.shape.contours;
     mesh->advance = record.advance;
@@ -302,43 +305,10 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
     if (!tess) return false;
     const bool keep = PrepareKeptGlyphs(*font, deviation);
     GlyphRecord scratch;
-    // Arrays are read when a list is compiled, so the lists keep no pointer to
-    // them and one vertex array serves every glyph in turn; this records far
-    // faster than one call per vertex and touches little fresh memory.
-    GlyphDrawing drawing;
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    for (unsigned i = 0; i < count; ++i) {
-        unsigned code = first + i;
-        const GlyphRecord* record = &scratch;
-        if (code <= 255) {
-            record = &KeptGlyph(tess, font, static_cast<unsigned char>(code), deviation, keep, &scratch);
-        } else {
-            scratch = GlyphRecord();
-        }
-        if (metrics) metrics[i] = record->metrics;
-
-        glNewList(listBase + i, GL_COMPILE);
-        if (format == GlyphFormatPolygons && !record->shape.capTriangles.empty()) {
-            PrepareGlyphDrawing(record->shape, extrusion, &drawing);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), drawing.vertices.data());
-            glNormalPointer(GL_FLOAT, 6 * sizeof(float), drawing.vertices.data() + 3);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawing.capVertexCount));
-            for (const auto& strip : drawing.strips)
-                glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(strip.first),
-                             static_cast<GLsizei>(strip.second));
-        } else if (format == GlyphFormatLines) {
-            glDisableClientState(GL_NORMAL_ARRAY);
-            for (const auto& contour : record->shape.contours) {
-                glVertexPointer(2, GL_FLOAT, 0, contour.data());
-                glDrawArrays(GL_LINE_LOOP, 0, static_cast<GLsizei>(contour.size() / 2));
-            }
-        }
-        glTranslatef(record->advance, 0.0f, 0.0f);
-        glEndList();
-    }
+    RecordGlyphLists(first, count, listBase, extrusion, format, metrics,
+                     [&](unsigned char code) -> const ResolvedGlyph& {
+                         return KeptGlyph(tess, font, code, deviation, keep, &scratch);
+                     });
     gluDeleteTess(tess);
-    glPopClientAttrib();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shared/glyph_lists.h"
 
 struct GlyphMesh {
     // x, y, z, nx, ny, nz per vertex, three vertices per triangle: the front
@@ -44,6 +45,12 @@ unsigned long ResolvedGlyphCount();
 // Drops the kept geometry, so that the next build of lists resolves every
 // glyph again (the benchmark measures a first build this way).
 void ForgetKeptGlyphs();
+
+// The resolved shape, advance and metrics of a Windows-1251 code, exactly as
+// BuildFontOutlineLists records it (for the tool that bakes a face's solids
+// for the browser). deviation as for BuildGlyphMesh. False only for a null
+// font or glyph, or when GLU cannot make a tessellator.
+bool ResolveFontGlyph(FontHandle font, unsigned char code, float deviation, ResolvedGlyph* glyph);
 
 // The glyph of a Windows-1251 code as a closed, extruded triangle mesh.
 // deviation: the largest distance of the flattened outline from its curves, em
