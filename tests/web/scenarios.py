@@ -221,12 +221,21 @@ def PageSceneShots(page, workDir):
     return mean
 
 
-def CompareWithLinux(pageShot, linuxScene, sourceDir, workDir, outputDir):
-    linuxShot = os.path.join(workDir, "linux.ppm")
+def CompareWithLinux(page, run, name, withData=True):
+    """The page's scene against the Linux program's, drawn with the
+    repository's data/ or, withData false, from a folder without it."""
+    Check(run.linuxScene, "no linux_scene tool given")
+    pageShot = PageSceneShots(page, run.workDir)
+    linuxShot = os.path.join(run.workDir, "linux.ppm")
+    folder = run.sourceDir
+    if not withData:
+        folder = os.path.join(run.workDir, "no-data")
+        os.makedirs(folder)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    subprocess.run([linuxScene, linuxShot, str(SHOTS), str(SHOT_STEP)], cwd=sourceDir, env=env, check=True)
-    shutil.copy(pageShot, os.path.join(outputDir, "browser_scene_page.png"))
-    subprocess.run(["convert", linuxShot, os.path.join(outputDir, "browser_scene_linux.png")], check=True)
+    subprocess.run([run.linuxScene, linuxShot, str(SHOTS), str(SHOT_STEP)], cwd=folder, env=env, check=True)
+    shutil.copy(pageShot, os.path.join(run.outputDir, "browser_%s_page.png" % name))
+    subprocess.run(["convert", linuxShot, os.path.join(run.outputDir, "browser_%s_linux.png" % name)], check=True)
+    outputDir = run.outputDir
     differing = []
     for region in SCENE_REGIONS:
         a = RegionColour(pageShot, region)
@@ -263,10 +272,7 @@ def ScenarioScene(page, run):
     Check(bars == sorted(bars), "the loading bar went back: %s" % bars)
     canvas = page.evaluate("(() => { const c = document.querySelector('canvas#scene'); return [c.width, c.height]; })()")
     Check(canvas == [800, 600], "the canvas's drawing buffer is %s, expected 800 x 600" % canvas)
-    if not run.linuxScene:
-        raise Failure("no linux_scene tool given")
-    pageShot = PageSceneShots(page, run.workDir)
-    CompareWithLinux(pageShot, run.linuxScene, run.sourceDir, run.workDir, run.outputDir)
+    CompareWithLinux(page, run, "scene")
 
 
 def ScenarioFrameRate(page, run):
@@ -332,6 +338,22 @@ def ScenarioDamagedPicture(page, run):
     ExpectSceneRuns(page)
 
 
+def ScenarioNoData(page, run):
+    """Neither picture nor the music: one notice for each picture, then the
+    untextured scene as the Linux program draws it without data/, silent.
+    (Textures without a picture draw untextured, not black as WebGL would.)"""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    for _ in range(2):
+        ExpectNotice(page, "Error", "Failed to load data...", ["OK"])
+        Answer(page, "OK")
+    page.wait_for_stage("frame", 1, 60)
+    ExpectSceneRuns(page)
+    Listen(page)
+    ExpectSilent(page, 2)
+    CompareWithLinux(page, run, "no_data", withData=False)
+
+
 def ScenarioNoMusic(page, run):
     ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     Answer(page, "No")
@@ -379,6 +401,12 @@ def WithoutFile(name):
     return Damage
 
 
+def WithoutFolder(name):
+    def Damage(site):
+        shutil.rmtree(os.path.join(site, name))
+    return Damage
+
+
 def Garbage(name):
     """The file's bytes are no picture at all."""
     def Damage(site):
@@ -414,6 +442,8 @@ SCENARIOS = {
     "garbage-background": (ScenarioDamagedPicture, Garbage("data/fon.jpg"), None, []),
     "truncated-background": (ScenarioDamagedPicture, Truncate("data/fon.jpg"), None, []),
     "no-music": (ScenarioNoMusic, WithoutFile("data/Cristmas.ogg"), None, ["data/Cristmas.ogg"]),
+    "no-data": (ScenarioNoData, WithoutFolder("data"), None,
+                ["data/fon.jpg", "data/snow.jpg", "data/Cristmas.ogg"]),
     "audio": (ScenarioAudio, None, None, []),
     "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
     "double-tap": (ScenarioDoubleTap, None, None, []),
@@ -466,7 +496,7 @@ def Main(argv):
     run, damage, initScript, missing = SCENARIOS[scenario]
     settings = Run()
     settings.outputDir = outputDir
-    settings.linuxScene = argv[4] if len(argv) > 4 else None
+    settings.linuxScene = os.path.abspath(argv[4]) if len(argv) > 4 else None
     settings.sourceDir = argv[5] if len(argv) > 5 else None
     os.makedirs(outputDir, exist_ok=True)
     settings.workDir = tempfile.mkdtemp(prefix="solvinter-browser-")
