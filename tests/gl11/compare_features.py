@@ -8,7 +8,8 @@ levels; a scene passes when at most MAX_FRACTION of its pixels disagree
 left out: the page's canvas has none. For each scene the pictures (reference,
 browser, differences) are written as PNGs into the output folder.
 
-Exit status 77 (skipped) when the browser build has no feature page.
+Exit status 77 (skipped) when the browser build has no feature page; the
+Mesa pictures are made and checked for GL errors either way.
 """
 
 import argparse
@@ -70,13 +71,17 @@ def main():
     parser.add_argument("--page-dir", required=True)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
+    # The Mesa pictures come first: they are made (and the scenes checked for
+    # GL errors) even when there is no browser build to compare with.
+    os.makedirs(args.output, exist_ok=True)
+    if subprocess.run([args.reference_tool, args.output]).returncode != 0:
+        print("the Mesa reference pictures failed")
+        return 1
     if not os.path.exists(os.path.join(args.page_dir, "gl11_features.js")):
         print("no feature page in %s: build the browser build first" % args.page_dir)
         return 77
     from devtools import Browser, StaticServer
 
-    os.makedirs(args.output, exist_ok=True)
-    subprocess.run([args.reference_tool, args.output], check=True)
     with StaticServer(args.page_dir) as server, Browser() as browser:
         page = browser.new_page(800, 600)
         page.navigate(server.url + "/index.html")
@@ -84,6 +89,7 @@ def main():
         error = page.evaluate("window.gl11Error || ''")
         results = json.loads(page.evaluate("JSON.stringify(window.gl11Results || {})"))
         milliseconds = page.evaluate("window.gl11Milliseconds || {}")
+        glErrors = page.evaluate("window.gl11Errors || {}")
         problems = page.errors()
     if error:
         print("the page failed: " + error)
@@ -110,6 +116,8 @@ def main():
         print("%-28s %8d %9.2f%% %8.1f  %s" % (name, worst, fraction * 100, milliseconds.get(name, 0), verdict))
         if fraction > MAX_FRACTION:
             failed.append(name)
+    for name, code in sorted(glErrors.items()):
+        problems.append("%s left GL error 0x%x" % (name, code))
     for problem in problems:
         print("page error: " + problem)
     print("pictures in " + args.output)

@@ -45,6 +45,10 @@ void ResetState() {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    // Mesa keeps glMaterial values until the next draw and then lays them over
+    // a material that colour material tracks by then: an empty draw settles them.
+    glBegin(GL_POINTS);
+    glEnd();
     glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 1);
     glTexCoord2f(0, 0);
@@ -337,6 +341,22 @@ void NpotMipmaps() {
     glDeleteTextures(1, &texture);
 }
 
+// A 6 x 5 picture straight into glTexImage2D, with the repeating wrap GL
+// starts with: GL (2.0 and later, as Mesa) samples it, WebGL 1 would not.
+void NpotTexImage() {
+    unsigned char picture[6 * 5 * 3];
+    for (int i = 0; i < 30; ++i) {
+        picture[i * 3] = static_cast<unsigned char>(i * 8);
+        picture[i * 3 + 1] = static_cast<unsigned char>(i % 2 ? 220 : 40);
+        picture[i * 3 + 2] = static_cast<unsigned char>(250 - i * 8);
+    }
+    PixelProjection();
+    GLuint texture = MakeTexture(6, 5, GL_RGB, picture, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    Rect(2, 2, 50, 42);
+    glDeleteTextures(1, &texture);
+}
+
 void LitSpheres(bool normalizeRight) {
     glMatrixMode(GL_PROJECTION);
     gluPerspective(40, 1, 1, 10);
@@ -392,9 +412,7 @@ void SphereMap() {
     glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
-    // Not the colour that was current when colour material came on: Mesa
-    // takes a repeated colour as no change and keeps the old material.
-    glColor3f(0.95f, 0.9f, 1);
+    glColor3f(1, 1, 1);
     glTranslatef(0, 0, -4);
     glRotatef(25, 1, 0.3f, 0);
     Sphere(1.2f, 24, 16);
@@ -556,12 +574,12 @@ void CullFace() {
     // A strip alternates its winding; every triangle faces the front.
     glColor3f(0.2f, 0.8f, 1);
     glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(4.2f, 36.3f);
     glVertex2f(4.4f, 59.6f);
-    glVertex2f(20.3f, 36.2f);
+    glVertex2f(4.2f, 36.3f);
     glVertex2f(20.6f, 59.7f);
-    glVertex2f(36.2f, 36.4f);
+    glVertex2f(20.3f, 36.2f);
     glVertex2f(36.5f, 59.8f);
+    glVertex2f(36.2f, 36.4f);
     glEnd();
     glCullFace(GL_FRONT);
     glColor3f(1, 1, 1);
@@ -636,6 +654,12 @@ void ManyQuads() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    // Lit like the snow, with a full ambient so the lit colour is exactly white.
+    const GLfloat fullAmbient[] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, fullAmbient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
     unsigned seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -646,10 +670,114 @@ void ManyQuads() {
         glColor4f(1, 1, 1, 1);
         glPushMatrix();
         glTranslatef(static_cast<float>(x), static_cast<float>(y), 0);
+        glNormal3f(0, 1, 0);
         Rect(0, 0, 4, 4);
         glPopMatrix();
     }
     glDeleteTextures(1, &texture);
+}
+
+// The year's path: a list that binds the backdrop texture, turns on
+// sphere-map texgen and draws lit triangles, replayed scaled (normals
+// shortened, no GL_NORMALIZE) with GL_NOTEQUAL depth.
+void MirrorList() {
+    unsigned char picture[8 * 8 * 3];
+    for (int i = 0; i < 64; ++i) {
+        int x = i % 8, y = i / 8;
+        picture[i * 3] = static_cast<unsigned char>(30 + x * 28);
+        picture[i * 3 + 1] = static_cast<unsigned char>(40 + y * 26);
+        picture[i * 3 + 2] = static_cast<unsigned char>(200 - x * 10);
+    }
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(40, 1, 1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    GLuint texture = MakeTexture(8, 8, GL_RGB, picture, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexGenf(GL_S, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));
+    glTexGenf(GL_T, GL_TEXTURE_GEN_MODE, static_cast<float>(GL_SPHERE_MAP));
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glBegin(GL_TRIANGLES);
+    const int n = 12;
+    for (int i = 0; i < n; ++i) {
+        float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        // A cone-like fan of triangles, each with its corners' own normals.
+        glNormal3f(0, 0, 1);
+        glVertex3f(0, 0, 0.3f);
+        glNormal3f(0.8f * std::cos(a0), 0.8f * std::sin(a0), 0.6f);
+        glVertex3f(0.4f * std::cos(a0), 0.4f * std::sin(a0), 0);
+        glNormal3f(0.8f * std::cos(a1), 0.8f * std::sin(a1), 0.6f);
+        glVertex3f(0.4f * std::cos(a1), 0.4f * std::sin(a1), 0);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEndList();
+    const GLfloat position[] = {0.5f, 1, 2, 0}, ambient[] = {0.3f, 0.3f, 0.3f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    glDepthFunc(GL_NOTEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glTranslatef(0, 0, -4);
+    glPushMatrix();
+    glTranslatef(-0.6f, 0.2f, 0);
+    glRotatef(-20, 1, 0, 0);
+    glScalef(3, 3, 3);  // normals a third as long
+    glCallList(list);
+    glPopMatrix();
+    glTranslatef(0.7f, -0.4f, 0);
+    glRotatef(35, 0, 1, 0);
+    glScalef(1.5f, 1.5f, 1.5f);
+    glCallList(list);
+    // The list left texgen off: this one samples its own coordinates.
+    glColor3f(0.8f, 0.8f, 0.5f);
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.1f, 0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(0.4f, 0.5f, 0);
+    glTexCoord2f(0.5f, 1);
+    glVertex3f(0.15f, 0.9f, 0);
+    glEnd();
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &texture);
+}
+
+// glPushAttrib/glPopAttrib of the enable and current groups, and the masks.
+void AttributesAndMasks() {
+    PixelProjection();
+    glColor3f(0.9f, 0.4f, 0.1f);
+    glEnable(GL_DEPTH_TEST);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.1f, 0.2f, 0.9f);
+    Rect(4, 4, 28, 28, 0.5f);
+    Rect(10, 10, 34, 34, 0.5f);  // added, no depth test
+    glPopAttrib();
+    // The orange is back, blending off, depth test on.
+    Rect(36, 4, 60, 28, 0.5f);
+    Rect(42, 10, 62, 30, 0.7f);  // farther: hidden where it overlaps
+    glDepthMask(GL_FALSE);
+    glColor3f(0.2f, 0.8f, 0.3f);
+    Rect(4, 36, 28, 60, -0.5f);  // drawn, but leaves no depth
+    glDepthMask(GL_TRUE);
+    glColor3f(0.9f, 0.9f, 0.2f);
+    Rect(16, 44, 34, 62, 0);  // passes over the green
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    glColor3f(1, 1, 1);
+    Rect(40, 36, 60, 60, 0);  // magenta: no green written
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 }  // namespace
@@ -668,6 +796,7 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"texture_modulate_replace", TextureModulate},
         {"texture_without_image", TextureUnbound},
         {"npot_build2dmipmaps", NpotMipmaps},
+        {"npot_teximage", NpotTexImage},
         {"lighting_scaled_modelview", LightingScaled},
         {"sphere_map_texgen", SphereMap},
         {"display_lists", DisplayLists},
@@ -676,6 +805,8 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"cull_face", CullFace},
         {"other_primitives", OtherPrimitives},
         {"many_textured_quads", ManyQuads},
+        {"mirror_list_notequal", MirrorList},
+        {"attributes_and_masks", AttributesAndMasks},
     };
     return scenes;
 }

@@ -1,6 +1,7 @@
 // Draws every feature scene with Mesa (OSMesa, no window) and writes its
 // pixels as <folder>/<scene>.rgba (kFeatureSceneSize^2 RGBA pixels, bottom
 // row first): the reference the browser page's pictures are compared with.
+// Exits 1 if a scene makes a GL error.
 #include <GL/osmesa.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no OSMesa context\n");
         return 1;
     }
+    bool failed = false;
     for (size_t i = 0; i < FeatureScenes().size(); ++i) {
         std::vector<unsigned char> pixels = RenderFeatureScene(i);
         std::string path = folder + "/" + FeatureScenes()[i].name + ".rgba";
@@ -32,8 +34,11 @@ int main(int argc, char** argv) {
         }
         std::fclose(file);
         GLenum error = glGetError();
-        if (error != GL_NO_ERROR) std::fprintf(stderr, "%s: GL error 0x%x\n", FeatureScenes()[i].name, error);
+        if (error != GL_NO_ERROR) {
+            std::fprintf(stderr, "%s: GL error 0x%x\n", FeatureScenes()[i].name, error);
+            failed = true;
+        }
     }
     OSMesaDestroyContext(context);
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -12,7 +12,7 @@
 //    with glDrawArrays and glDrawElements.
 //  - Matrix stacks (modelview, projection, texture) with every 1.1 matrix
 //    call; gluOrtho2D, gluPerspective, gluLookAt.
-//  - Display lists (GL_COMPILE): state changes, matrix calls, nested lists,
+//  - Display lists: state changes, matrix calls, nested lists,
 //    glCallLists with glListBase; glBegin/glEnd and glDrawArrays inside a list
 //    become draws whose vertices live in a WebGL buffer.
 //  - Per-vertex lighting as GL 1.1 defines it for 8 lights (directional and
@@ -28,7 +28,8 @@
 //    texture, transform, viewport groups), glPushClientAttrib,
 //    glReadPixels (GL_RGBA or GL_RGB, unsigned bytes), glGetIntegerv/
 //    glGetFloatv of the matrices, viewport and limits.
-// Not supported: GL_COMPILE_AND_EXECUTE, GL_FLAT shading (drawn smooth),
+// GL_COMPILE_AND_EXECUTE runs the list when glEndList closes it.
+// Not supported: GL_FLAT shading (drawn smooth),
 // fog, stencil, eye- and object-linear texture generation, glTexImage2D
 // inside a list (it runs at once), texture borders, lit or texture-generated
 // wide lines, selection and feedback, accumulation, glDrawPixels, evaluators.

@@ -1,4 +1,4 @@
-// Display lists: glNewList(GL_COMPILE) records the calls that follow as
+// Display lists: glNewList records the calls that follow as
 // commands (draws keep their vertices in WebGL buffers), glCallList and
 // glCallLists replay them against the state of the moment.
 #include "platform/web/gl11/gl11_state.h"
@@ -86,9 +86,10 @@ void glNewList(GLuint list, GLenum mode) {
     Gl11Context* c = CurrentContext();
     if (!c) return;
     if (list == 0) return SetError(c, GL_INVALID_VALUE);
-    if (mode != GL_COMPILE) return SetError(c, GL_INVALID_ENUM);
+    if (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE) return SetError(c, GL_INVALID_ENUM);
     if (Compiling(c) || c->inBegin) return SetError(c, GL_INVALID_OPERATION);
     c->compilingList = list;
+    c->executeCompiled = mode == GL_COMPILE_AND_EXECUTE;
     c->compiling.clear();
 }
 
@@ -100,7 +101,11 @@ void glEndList() {
     FreeListCommands(c, slot);
     slot = std::move(c->compiling);
     c->compiling.clear();
+    GLuint list = c->compilingList;
     c->compilingList = 0;
+    // GL_COMPILE_AND_EXECUTE: the calls run once the list is whole (queries
+    // made between them see the state before the list).
+    if (c->executeCompiled) CallList(c, list);
 }
 
 void glCallList(GLuint list) {

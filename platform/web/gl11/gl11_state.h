@@ -112,6 +112,7 @@ struct TextureObject {
     bool hasAlpha = false;
     unsigned levelsPresent = 0;  // bit per mipmap level
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
+    GLenum wrapS = GL_REPEAT, wrapT = GL_REPEAT;
 };
 
 // A recorded command of a display list; a draw owns its WebGL buffer.
@@ -138,7 +139,8 @@ struct Gl11Context {
     GLuint nextTextureName = 1;
 
     std::map<GLuint, std::vector<ListCommand>> lists;
-    GLuint compilingList = 0;  // 0: not compiling
+    GLuint compilingList = 0;      // 0: not compiling
+    bool executeCompiled = false;  // GL_COMPILE_AND_EXECUTE
     std::vector<ListCommand> compiling;
     int callDepth = 0;
 

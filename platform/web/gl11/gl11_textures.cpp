@@ -126,6 +126,30 @@ TextureObject& BoundTexture(Gl11Context* c) {
 
 bool MipmapFilter(GLenum filter) { return filter != GL_NEAREST && filter != GL_LINEAR; }
 
+bool PowerOfTwo(GLsizei size) { return size > 0 && (size & (size - 1)) == 0; }
+
+// Gives WebGL the bound texture's filter and wrap modes. WebGL has no border
+// to clamp to (the edge texels are the nearest match), and samples a
+// non-power-of-two texture only unrepeated and without mipmaps: such a
+// texture is clamped to its edges and filtered from level 0.
+void SetSampling(const TextureObject& t) {
+    bool npot = !PowerOfTwo(t.width) || !PowerOfTwo(t.height);
+    GLenum wrapS = t.wrapS == GL_CLAMP ? GL_CLAMP_TO_EDGE : t.wrapS;
+    GLenum wrapT = t.wrapT == GL_CLAMP ? GL_CLAMP_TO_EDGE : t.wrapT;
+    GLenum minFilter = t.minFilter;
+    if (npot && t.width > 0) {
+        wrapS = wrapT = GL_CLAMP_TO_EDGE;
+        if (MipmapFilter(minFilter)) {
+            minFilter = minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_NEAREST_MIPMAP_LINEAR
+                            ? GL_NEAREST
+                            : GL_LINEAR;
+        }
+    }
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+}
+
 void SetEnvMode(GLenum name, GLint mode) {
     Gl11Context* c = CurrentContext();
     if (!c) return;
@@ -210,11 +234,15 @@ void glTexParameteri(GLenum target, GLenum name, GLint value) {
     if (target != GL_TEXTURE_2D) return;
     TextureObject& texture = BoundTexture(c);
     emscripten_glBindTexture(GL_TEXTURE_2D, texture.webglName);
-    if (name == GL_TEXTURE_MIN_FILTER) texture.minFilter = static_cast<GLenum>(value);
-    // WebGL has no border to clamp to; the edge texels are the nearest match.
-    if ((name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) && value == GL_CLAMP)
-        value = GL_CLAMP_TO_EDGE;
-    emscripten_glTexParameteri(GL_TEXTURE_2D, name, value);
+    GLenum v = static_cast<GLenum>(value);
+    if (name == GL_TEXTURE_MIN_FILTER) texture.minFilter = v;
+    if (name == GL_TEXTURE_WRAP_S) texture.wrapS = v;
+    if (name == GL_TEXTURE_WRAP_T) texture.wrapT = v;
+    if (name == GL_TEXTURE_MIN_FILTER || name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) {
+        SetSampling(texture);
+    } else {
+        emscripten_glTexParameteri(GL_TEXTURE_2D, name, value);
+    }
 }
 
 void glTexParameterf(GLenum target, GLenum name, GLfloat value) {
@@ -238,9 +266,11 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
     emscripten_glTexImage2D(GL_TEXTURE_2D, level, stored, width, height, 0, stored, GL_UNSIGNED_BYTE,
                             pixels ? data.data() : nullptr);
     if (level == 0) {
+        bool resampled = width != texture.width || height != texture.height;
         texture.width = width, texture.height = height;
         texture.hasAlpha = stored == GL_RGBA || stored == GL_LUMINANCE_ALPHA || stored == GL_ALPHA;
         texture.levelsPresent = 0;
+        if (resampled) SetSampling(texture);
     }
     if (width > 0 && height > 0) texture.levelsPresent |= 1u << level;
     c->miscSerial++;

@@ -2,9 +2,12 @@
 // WebGL 1 canvas and leaves each scene's pixels (base64 RGBA, bottom row
 // first) on window.gl11Results by scene name, then sets window.gl11Done;
 // window.gl11Milliseconds holds how long each took to draw and read back
-// once its shaders were compiled.
+// once its shaders were compiled, window.gl11Errors the GL error a scene left
+// (none: not there).
 #include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
+
+#include <GL/gl.h>
 
 #include <cstdio>
 
@@ -33,9 +36,11 @@ int main() {
     EM_ASM({
         window.gl11Results = {};
         window.gl11Milliseconds = {};
+        window.gl11Errors = {};
     });
     for (size_t i = 0; i < FeatureScenes().size(); ++i) {
         std::vector<unsigned char> pixels = RenderFeatureScene(i);
+        GLenum error = glGetError();
         // Timed again once its shaders are compiled: drawing and read-back.
         double start = emscripten_get_now();
         RenderFeatureScene(i);
@@ -49,8 +54,9 @@ int main() {
                 }
                 window.gl11Results[UTF8ToString($0)] = btoa(text);
                 window.gl11Milliseconds[UTF8ToString($0)] = $3;
+                if ($4) window.gl11Errors[UTF8ToString($0)] = $4;
             },
-            FeatureScenes()[i].name, pixels.data(), pixels.size(), milliseconds);
+            FeatureScenes()[i].name, pixels.data(), pixels.size(), milliseconds, error);
     }
     Gl11DeleteContext(context);
     emscripten_webgl_destroy_context(webgl);
