@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The whole test run, in phases:
 #   windows-build  the Windows program, for the Wine tests (build-win/)
+#   web-build      the browser build and its site, for the browser tests
+#                  (build-web/site/); when it fails the site is removed, so
+#                  those tests skip rather than test an old one
 #   build          the normal build (build/)
 #   tests          every test of the normal build, two at a time
 #   asan-build     the AddressSanitizer and UndefinedBehaviorSanitizer build
@@ -51,6 +54,13 @@ NotRun() {
     Record "$1" "NOT RUN ($2)" 0
 }
 
+WebBuild() {
+    bash scripts/build-web.sh && return 0
+    local status=$?
+    rm -rf build-web/site
+    return "$status"
+}
+
 NormalBuild() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null &&
         cmake --build build -j"$jobs"
@@ -80,6 +90,7 @@ Fuzz() {
 
 started=$EPOCHREALTIME
 Phase windows-build bash scripts/build-windows.sh
+Phase web-build WebBuild
 if Phase build NormalBuild; then
     Phase tests NormalTests
 else

@@ -211,8 +211,11 @@ class Page:
         self.browser = browser
         self.target = target
         self.session = session
-        # (type, text) of every console call and log entry, in order.
+        # (type, text) of every console call and log entry, in order, and
+        # when each came (milliseconds since the epoch, as
+        # performance.timeOrigin counts).
         self.console = []
+        self.console_times = []
         # The description of every uncaught exception.
         self.exceptions = []
 
@@ -220,13 +223,19 @@ class Page:
         if method == "Runtime.consoleAPICalled":
             text = " ".join(_ArgumentText(a) for a in params.get("args", []))
             self.console.append((params.get("type", "log"), text))
+            self.console_times.append(params.get("timestamp"))
         elif method == "Runtime.exceptionThrown":
             details = params.get("exceptionDetails", {})
             description = details.get("exception", {}).get("description") or details.get("text", "")
             self.exceptions.append(description)
         elif method == "Log.entryAdded":
             entry = params.get("entry", {})
-            self.console.append((entry.get("level", "info"), entry.get("text", "")))
+            text = entry.get("text", "")
+            if entry.get("url"):
+                # A failed load names no file in its text: the address does.
+                text += " <" + entry["url"] + ">"
+            self.console.append((entry.get("level", "info"), text))
+            self.console_times.append(entry.get("timestamp"))
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, self.session, timeout)
@@ -257,12 +266,16 @@ class Page:
 
     def stages(self):
         """The stage names the program logged to the console (page URL with ?stages)."""
-        names = []
-        for kind, text in self.console:
+        return [name for name, _ in self.stage_times()]
+
+    def stage_times(self):
+        """(stage, when it was logged in ms since the epoch) for every stage line."""
+        stages = []
+        for (kind, text), stamp in zip(list(self.console), list(self.console_times)):
             parts = text.split(" ", 2)
             if kind == "log" and len(parts) == 3 and parts[0].isdigit() and parts[1].lstrip("-").isdigit():
-                names.append(parts[2])
-        return names
+                stages.append((parts[2], stamp))
+        return stages
 
     def wait_for_stage(self, stage, count=1, timeout=30):
         deadline = time.monotonic() + timeout * WAIT_SCALE
@@ -291,7 +304,8 @@ class Page:
 
     def key(self, key):
         """Presses and releases a key: "Enter", "Escape", "f", ... (a user gesture)."""
-        code, keyCode, text = _KEYS.get(key, ("Key" + key.upper(), ord(key.upper()), key))
+        # (The default of a get() would be worked out, and fail, for "Enter" too.)
+        code, keyCode, text = _KEYS[key] if key in _KEYS else ("Key" + key.upper(), ord(key.upper()), key)
         down = {"type": "keyDown", "key": key, "code": code, "windowsVirtualKeyCode": keyCode,
                 "nativeVirtualKeyCode": keyCode}
         if text:

@@ -126,21 +126,8 @@ MeanColour() {
     convert "$1" -crop "$2" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:
 }
 
-# Mean red, green and blue of a region without its brightest 15 % in each
-# channel: a snow flake that happens to fall across the region then hardly
-# moves it (a median would jump as the swaying year covers more or less
-# than half of its box). Large regions are sampled down to 20000 pixels.
-TrimmedColour() {
-    convert "$1" -crop "$2" +repage -sample "20000@>" -depth 8 txt:- |
-        sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' >"$workDir/pixels.txt"
-    local channel
-    for channel in 1 2 3; do
-        cut -d' ' -f"$channel" "$workDir/pixels.txt" | sort -n | awk '
-            { v[NR] = $1 }
-            END { n = int(NR * 0.85); s = 0; for (i = 1; i <= n; i++) s += v[i]; printf "%.4f ", s / n / 255 }'
-    done
-    echo
-}
+# TrimmedColour PICTURE REGION: tests/lib/region_colour.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/region_colour.sh"
 
 Check() {
     awk "BEGIN { exit !($1) }" || Fail "$2"

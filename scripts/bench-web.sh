@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Figures of the browser build against the Linux program on the same machine
+# in the same run:
+#   - the site's size without data/: each file as it is and gzipped (-9), as
+#     a server that compresses sends it (target: under 1.5 MB gzipped);
+#   - navigation to the first scene frame in the page, less the time the
+#     question was open, and the Linux program's exec to first frame (the
+#     same figure of scripts/bench.sh); the answer to the first scene frame
+#     in both;
+#   - frames per second in the page and in the Linux program.
+# The page runs in headless Chromium with WebGL on SwiftShader (software),
+# the Linux program under Xvfb with Mesa's llvmpipe (software): both draw on
+# the processor. The page presents one frame per animation frame of the
+# browser (at most 60 a second); the Linux program presents as fast as it
+# draws. Figures only; nothing here passes or fails on a time.
+#
+# usage: scripts/bench-web.sh   (BENCH_RUNS=N: runs of each, default 5;
+#                                BENCH_SKIP_BUILD=1: use build-web/site as it is)
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+runs=${BENCH_RUNS:-5}
+site=build-web/site
+
+[ "${BENCH_SKIP_BUILD:-0}" = 1 ] || bash scripts/build-web.sh >/dev/null
+[ -f "$site/index.html" ] || { echo "bench-web: no site in $site" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-bench-web.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+echo "bench-web: the site without data/"
+(cd "$site" && find . -path ./data -prune -o -type f -print | sort) | while read -r file; do
+    printf '%s %s %s\n' "$(stat -c %s "$site/$file")" "$(gzip -9 -c "$site/$file" | wc -c)" "${file#./}"
+done >"$work/sizes"
+awk '{ printf "  %-44s %10d bytes %10d gzipped\n", $3, $1, $2; raw += $1; packed += $2 }
+    END { printf "  %-44s %10d bytes %10d gzipped (%.2f MB; target < 1.5 MB)\n", "all", raw, packed, packed / 1e6 }' \
+    "$work/sizes"
+
+echo "bench-web: $runs runs of the page"
+/usr/bin/python3 tests/web/page_figures.py "$site" "$runs" >"$work/page"
+echo "bench-web: $runs runs of the Linux program (scripts/bench.sh)"
+BENCH_RUNS=$runs bash scripts/bench.sh >"$work/linux"
+
+PageMedian() {
+    awk -v f="$1" '$2 == f { print $3 }' "$work/page" | sort -n |
+        awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+PageRange() {
+    awk -v f="$1" '$2 == f { print $3 }' "$work/page" | sort -n | awk 'NR == 1 { a = $1 } { b = $1 } END { print a "-" b }'
+}
+
+# The Linux figures are the solvinter column of bench.sh's wall-clock table.
+echo
+echo "Medians of $runs runs; the page in headless Chromium (SwiftShader), the Linux program under Xvfb (llvmpipe)"
+printf '%-52s %18s %10s\n' "figure" "page (range)" "Linux"
+printf '%-52s %18s %10s\n' "start to first scene frame, ms (less the question)" \
+    "$(PageMedian nav.first) ($(PageRange nav.first))" "$(grep -m1 '^exec to first frame ' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $6 }')"
+printf '%-52s %18s %10s\n' "answer to first scene frame, ms" \
+    "$(PageMedian answer.frame) ($(PageRange answer.frame))" "$(grep -m1 '^answer to first scene frame ' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $6 }')"
+printf '%-52s %18s %10s\n' "frames per second" \
+    "$(PageMedian fps) ($(PageRange fps))" "$(grep -m1 '^frames per second' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $9 }')"
+echo "Load average (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) processors."

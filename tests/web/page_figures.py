@@ -1,0 +1,65 @@
+"""Start-up and frame figures of the browser build's page in headless
+Chromium (WebGL on SwiftShader), for scripts/bench-web.sh. Each run opens the
+page with ?stages in a fresh browser, answers "Fullscreen?" with No as soon
+as it shows, and prints one line per figure:
+    page nav.first MS     navigation to the first scene frame, less the time
+                          the question was open (as bench.sh's exec to first
+                          frame)
+    page answer.frame MS  the answer to the first scene frame
+    page fps N            frames presented per second over 3 s, from 5 s
+                          after the first scene frame
+Figures only; nothing passes or fails on a time.
+
+usage: page_figures.py SITE RUNS
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+
+
+def First(page, stage):
+    for name, stamp in page.stage_times():
+        if name == stage:
+            return stamp
+    raise devtools.DevToolsError("no stage %r" % stage)
+
+
+def OneRun(server, browser):
+    page = browser.new_page(1024, 768)
+    page.navigate(server.url + "/index.html?stages")
+    page.wait_for("document.querySelector('div.notice button.notice-button') !== null", 60)
+    origin = page.evaluate("performance.timeOrigin")
+    box = page.evaluate("""(() => { const b = [...document.querySelectorAll('div.notice button.notice-button')]
+        .find(b => b.textContent === 'No'); const r = b.getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2]; })()""")
+    page.click(box[0], box[1])
+    page.wait_for_stage("frame", 1, 60)
+    question, answer, frame = First(page, "question"), First(page, "answer"), First(page, "frame")
+    print("page nav.first %.0f" % (question - origin + frame - answer))
+    print("page answer.frame %.0f" % (frame - answer))
+    time.sleep(5)
+    before, started = page.evaluate("window.solvinter.framesPresented"), time.monotonic()
+    time.sleep(3)
+    after, ended = page.evaluate("window.solvinter.framesPresented"), time.monotonic()
+    print("page fps %.1f" % ((after - before) / (ended - started)))
+    sys.stdout.flush()
+
+
+def Main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site, runs = argv[1], int(argv[2])
+    with devtools.StaticServer(site) as server:
+        for _ in range(runs):
+            with devtools.Browser() as browser:
+                OneRun(server, browser)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(Main(sys.argv))

@@ -1,0 +1,545 @@
+"""The browser build's page in headless Chromium, one scenario a run: the
+question, the scene held against the Linux program's, the frame-rate title,
+full screen and back, the end card, damaged sites, the music and its silence,
+a browser without Web Audio, and a double tap. Every scenario also fails on
+any console error or uncaught exception of the page.
+
+usage: scenarios.py SCENARIO SITE OUTPUT_DIR [LINUX_SCENE SOURCE_DIR]
+  SITE         the built site (build-web/site, made by scripts/build-web.sh)
+  OUTPUT_DIR   where screenshots are left
+  LINUX_SCENE  the linux_scene tool and the repository root it runs in (scene)
+Exit status 77 means skipped: the site is not built.
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REGION_COLOUR = os.path.join(HERE, "..", "lib", "region_colour.sh")
+
+# A level the music passes within a few seconds and a silent output never
+# reaches (samples are -1 to 1).
+AUDIBLE_PEAK = 0.02
+SILENT_PEAK = 0.001
+
+
+class Failure(Exception):
+    pass
+
+
+def Check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def Js(value):
+    return json.dumps(value)
+
+
+# ---------------------------------------------------------------------------
+# The page
+
+NOTICES = """(() => [...document.querySelectorAll('div.notice[role="alertdialog"]')].map(n => ({
+    caption: (n.querySelector('.notice-caption') || {}).textContent,
+    text: (n.querySelector('.notice-text') || {}).innerText,
+    buttons: [...n.querySelectorAll('button.notice-button')].map(b => b.textContent),
+    firstFocused: document.activeElement === n.querySelector('button.notice-button')})))()"""
+
+
+def Notices(page):
+    return page.evaluate(NOTICES)
+
+
+def ExpectNotice(page, caption, text, buttons, timeout=60):
+    """Waits for the notice and checks it is the only one and what it says."""
+    page.wait_for("document.querySelector('div.notice[role=\"alertdialog\"]') !== null", timeout)
+    notices = Notices(page)
+    Check(len(notices) == 1, "%d notices at once: %s" % (len(notices), notices))
+    notice = notices[0]
+    Check((notice["caption"], notice["text"], notice["buttons"]) == (caption, text, buttons),
+          "notice %r, expected caption %r, text %r, buttons %r" % (notice, caption, text, buttons))
+    Check(notice["firstFocused"], "the notice's first button has not the focus")
+    print("seen: notice %r" % notice)
+
+
+def Answer(page, label):
+    """Clicks the notice's button with this label (a user gesture) and waits
+    until the notice is gone."""
+    box = page.evaluate("""(() => {
+        const b = [...document.querySelectorAll('div.notice button.notice-button')]
+            .find(b => b.textContent === %s);
+        if (!b) return null;
+        const r = b.getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2]; })()""" % Js(label))
+    Check(box, "no notice button %r" % label)
+    page.click(box[0], box[1])
+    page.wait_for("document.querySelector('div.notice') === null", 10)
+
+
+def Frames(page):
+    return page.evaluate("window.solvinter ? window.solvinter.framesPresented : 0") or 0
+
+
+def WaitForFrames(page, count=10, timeout=60):
+    """Waits until the page has presented count more frames."""
+    start = Frames(page)
+    page.wait_for("window.solvinter && window.solvinter.framesPresented >= %d" % (start + count), timeout)
+
+
+def ExpectStagesInOrder(page, expected):
+    """The expected stages appear in this order in the stage log."""
+    stages = page.stages()
+    position = 0
+    for i, stage in enumerate(expected):
+        try:
+            position = stages.index(stage, position) + 1
+        except ValueError:
+            raise Failure("stage %r missing after %s in the log: %s"
+                          % (stage, expected[:i], " | ".join(Runs(stages))))
+
+
+def CanvasBox(page):
+    """The canvas's place on the page in CSS pixels, rounded: [x, y, width, height]."""
+    return page.evaluate("""(() => { const r = document.querySelector('canvas#scene').getBoundingClientRect();
+        return [Math.round(r.x), Math.round(r.y), Math.round(r.width), Math.round(r.height)]; })()""")
+
+
+def TapCanvas(page, times):
+    x, y, width, height = CanvasBox(page)
+    for _ in range(times):
+        page.tap(x + width / 2, y + height / 2)
+        time.sleep(0.08)
+
+
+def EndCardShown(page):
+    return page.evaluate("""(() => { const c = document.getElementById('end-card');
+        return !!c && c.getClientRects().length > 0 && getComputedStyle(c).visibility !== 'hidden'; })()""")
+
+
+def WaitForEndCard(page):
+    page.wait_for("window.solvinter && window.solvinter.ended === true", 15)
+    Check(EndCardShown(page), "window.solvinter.ended is set but #end-card does not show")
+    card = page.evaluate("""(() => { const c = document.getElementById('end-card');
+        const b = document.querySelector('#end-card button#play-again');
+        return { text: c.innerText, button: b && b.textContent }; })()""")
+    Check("The greeting has ended." in card["text"], "the end card says %r" % card["text"])
+    Check(card["button"] == "Play it again", "the end card's button is %r" % card["button"])
+
+
+# Audio: an AnalyserNode on window.solvinter.audioOutput.
+LISTEN = """(() => { const s = window.solvinter;
+    if (!s || !s.audioContext || !s.audioOutput) return false;
+    if (!window.testAnalyser) {
+        window.testAnalyser = s.audioContext.createAnalyser();
+        window.testAnalyser.fftSize = 2048;
+        s.audioOutput.connect(window.testAnalyser);
+    }
+    return true; })()"""
+
+PEAK = """(() => { const a = window.testAnalyser, data = new Float32Array(a.fftSize);
+    a.getFloatTimeDomainData(data);
+    let peak = 0; for (const v of data) peak = Math.max(peak, Math.abs(v));
+    return { peak: peak, state: window.solvinter.audioContext.state }; })()"""
+
+
+def Listen(page):
+    page.wait_for(LISTEN, 15)
+
+
+def ExpectAudible(page, seconds=8):
+    deadline = time.monotonic() + seconds * devtools.WAIT_SCALE
+    loudest = 0
+    while time.monotonic() < deadline:
+        reading = page.evaluate(PEAK)
+        loudest = max(loudest, reading["peak"])
+        if loudest > AUDIBLE_PEAK:
+            print("measured: output peak %.3f (context %s)" % (loudest, reading["state"]))
+            return
+        time.sleep(0.1)
+    raise Failure("the output stayed silent: peak %.4f, context %s" % (loudest, reading["state"]))
+
+
+def ExpectSilent(page, seconds=2):
+    """No sound over the whole while, from half a second on: the analyser's
+    window (46 ms) and the output's buffers still hold the last sound for a
+    moment. A context that no longer runs plays nothing (an analyser keeps
+    its last reading once its context stops)."""
+    time.sleep(0.5)
+    deadline = time.monotonic() + seconds
+    loudest = 0
+    while time.monotonic() < deadline:
+        reading = page.evaluate(PEAK)
+        if reading["state"] == "running":
+            loudest = max(loudest, reading["peak"])
+        time.sleep(0.1)
+    print("measured: output peak %.4f while it should be silent (context %s)" % (loudest, reading["state"]))
+    Check(loudest < SILENT_PEAK, "the output is not silent: peak %.4f" % loudest)
+
+
+# ---------------------------------------------------------------------------
+# The scene against the Linux program's
+
+# Regions of the 800x600 scene, as the Wine comparison's: the whole frame,
+# the year's box, the verse's box, and two wide stretches of the backdrop
+# (aurora and snowfield).
+SCENE_REGIONS = ["800x600+0+0", "380x90+180+5", "300x260+500+330", "400x200+0+130", "350x90+0+500"]
+# The largest sum of the three channels' differences (0 to 1 each) between
+# the two region colours, as in the Wine comparison.
+SCENE_TOLERANCE = 0.2
+SHOTS, SHOT_STEP = 16, 40  # frames apart: the verse's colour cycle of some 630 frames
+
+
+def RegionColour(picture, region):
+    out = subprocess.run(["bash", REGION_COLOUR, picture, region], stdout=subprocess.PIPE,
+                         check=True, universal_newlines=True).stdout
+    return [float(v) for v in out.split()]
+
+
+def PageSceneShots(page, workDir):
+    """SHOTS screenshots of the canvas SHOT_STEP frames apart, scaled to the
+    800x600 drawing buffer, averaged into one picture."""
+    x, y, width, height = CanvasBox(page)
+    shots = []
+    for i in range(SHOTS):
+        WaitForFrames(page, SHOT_STEP, 60)
+        raw = os.path.join(workDir, "page%02d.png" % i)
+        with open(raw, "wb") as f:
+            f.write(page.screenshot())
+        shots.append(raw)
+    mean = os.path.join(workDir, "page.png")
+    subprocess.run(["convert"] + shots + ["-evaluate-sequence", "mean", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                    "+repage", "-resize", "800x600!", mean], check=True)
+    return mean
+
+
+def CompareWithLinux(page, run, name, withData=True):
+    """The page's scene against the Linux program's, drawn with the
+    repository's data/ or, withData false, from a folder without it."""
+    Check(run.linuxScene, "no linux_scene tool given")
+    pageShot = PageSceneShots(page, run.workDir)
+    linuxShot = os.path.join(run.workDir, "linux.ppm")
+    folder = run.sourceDir
+    if not withData:
+        folder = os.path.join(run.workDir, "no-data")
+        os.makedirs(folder)
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    subprocess.run([run.linuxScene, linuxShot, str(SHOTS), str(SHOT_STEP)], cwd=folder, env=env, check=True)
+    shutil.copy(pageShot, os.path.join(run.outputDir, "browser_%s_page.png" % name))
+    subprocess.run(["convert", linuxShot, os.path.join(run.outputDir, "browser_%s_linux.png" % name)], check=True)
+    outputDir = run.outputDir
+    differing = []
+    for region in SCENE_REGIONS:
+        a = RegionColour(pageShot, region)
+        b = RegionColour(linuxShot, region)
+        difference = sum(abs(p - q) for p, q in zip(a, b))
+        print("measured: region %s: page %s, Linux %s, difference %.3f" % (region, a, b, difference))
+        if difference >= SCENE_TOLERANCE:
+            differing.append(region)
+    Check(not differing, "the page's scene differs from the Linux program's in %s (pictures in %s)"
+          % (differing, outputDir))
+
+
+# ---------------------------------------------------------------------------
+# Scenarios: each gets the page (navigated to the site with ?stages) and
+# the run's settings.
+
+def StartWindowed(page):
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    page.wait_for_stage("frame", 1, 60)
+
+
+def ScenarioQuestion(page, run):
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    ExpectStagesInOrder(page, ["question"])
+    Check("answer" not in page.stages(), "the program went on before the question was answered")
+
+
+def ScenarioScene(page, run):
+    StartWindowed(page)
+    stages = page.stages()
+    ExpectStagesInOrder(page, ["question", "answer", "context", "bar 0", "bar 1", "setup", "frame"])
+    bars = [float(s.split()[1]) for s in stages if s.startswith("bar ")]
+    Check(bars == sorted(bars), "the loading bar went back: %s" % bars)
+    canvas = page.evaluate("(() => { const c = document.querySelector('canvas#scene'); return [c.width, c.height]; })()")
+    Check(canvas == [800, 600], "the canvas's drawing buffer is %s, expected 800 x 600" % canvas)
+    CompareWithLinux(page, run, "scene")
+
+
+def ScenarioFrameRate(page, run):
+    StartWindowed(page)
+    Check(page.evaluate("document.title") == "Solvinter!", "title %r" % page.evaluate("document.title"))
+    page.key("f")
+    title = page.wait_for("document.title.startsWith('FPS: ') && document.title", 5)
+    print("seen: title %r" % title)
+    Check(re.match(r"^FPS: +[0-9]+\.[0-9]{2}$", title), "the title %r is no frame-rate read-out" % title)
+    page.key("f")
+    page.wait_for("document.title === 'Solvinter!'", 5)
+
+
+def WaitForSwitch(page, count, fullscreen):
+    """The count-th switch (stages enter, closed) and frames after it, in
+    full screen or in the page."""
+    page.wait_for_stage("closed", count, 30)
+    WaitForFrames(page, 5, 30)
+    page.wait_for("(document.fullscreenElement !== null) === %s" % Js(fullscreen), 10)
+    ExpectStagesInOrder(page, ["enter", "closed"] * count + ["frame"])
+
+
+def ScenarioFullScreen(page, run):
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "Yes")
+    page.wait_for_stage("frame", 1, 60)
+    page.wait_for("document.fullscreenElement !== null", 10)
+    page.key("Enter")
+    WaitForSwitch(page, 1, False)
+    page.key("Enter")
+    WaitForSwitch(page, 2, True)
+    # The browser leaves full screen by itself (the user's Escape, which the
+    # page never sees): the program goes back to the page.
+    page.evaluate("document.exitFullscreen()")
+    WaitForSwitch(page, 3, False)
+
+
+def ScenarioEndCard(page, run):
+    StartWindowed(page)
+    Check(not EndCardShown(page), "the end card shows while the scene runs")
+    page.key("Escape")
+    WaitForEndCard(page)
+    status = page.evaluate("window.solvinter.exitStatus")
+    Check(status == 0, "exit status %r after Escape, expected 0" % status)
+    page.evaluate("window.beforePlayAgain = true")
+    page.click_selector("button#play-again")
+    page.wait_for("window.beforePlayAgain === undefined", 15)
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+
+
+def ExpectSceneRuns(page):
+    WaitForFrames(page, 20, 60)
+    time.sleep(2)
+    Check(Notices(page) == [], "a notice while the scene runs: %s" % Notices(page))
+
+
+def ScenarioDamagedPicture(page, run):
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    ExpectNotice(page, "Error", "Failed to load data...", ["OK"])
+    Answer(page, "OK")
+    page.wait_for_stage("frame", 1, 60)
+    ExpectSceneRuns(page)
+
+
+def ScenarioNoData(page, run):
+    """Neither picture nor the music: one notice for each picture, then the
+    untextured scene as the Linux program draws it without data/, silent.
+    (Textures without a picture draw untextured, not black as WebGL would.)"""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    for _ in range(2):
+        ExpectNotice(page, "Error", "Failed to load data...", ["OK"])
+        Answer(page, "OK")
+    page.wait_for_stage("frame", 1, 60)
+    ExpectSceneRuns(page)
+    Listen(page)
+    ExpectSilent(page, 2)
+    CompareWithLinux(page, run, "no_data", withData=False)
+
+
+def ScenarioNoMusic(page, run):
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    page.wait_for_stage("frame", 1, 60)
+    ExpectSceneRuns(page)
+    Listen(page)
+    ExpectSilent(page, 3)
+
+
+def ScenarioAudio(page, run):
+    StartWindowed(page)
+    Listen(page)
+    ExpectAudible(page)
+    page.key("Escape")
+    WaitForEndCard(page)
+    ExpectSilent(page, 2)
+
+
+def ScenarioNoWebAudio(page, run):
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    ExpectNotice(page, "Error", "FMOD init error.", ["OK"])
+    ExpectStagesInOrder(page, ["bar 1"])
+    Answer(page, "OK")
+    WaitForEndCard(page)
+    status = page.evaluate("window.solvinter.exitStatus")
+    Check(status == 1, "exit status %r after \"FMOD init error.\", expected 1" % status)
+    Check("frame" not in page.stages(), "the scene was drawn without a sound device")
+
+
+def ScenarioDoubleTap(page, run):
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+    StartWindowed(page)
+    TapCanvas(page, 1)
+    time.sleep(1)
+    Check("enter" not in page.stages(), "a single tap acted as Enter")
+    time.sleep(0.5)  # the next two taps make a double tap of their own
+    TapCanvas(page, 2)
+    WaitForSwitch(page, 1, True)
+
+
+def WithoutFile(name):
+    def Damage(site):
+        os.remove(os.path.join(site, name))
+    return Damage
+
+
+def WithoutFolder(name):
+    def Damage(site):
+        shutil.rmtree(os.path.join(site, name))
+    return Damage
+
+
+def Garbage(name):
+    """The file's bytes are no picture at all."""
+    def Damage(site):
+        with open(os.path.join(site, name), "wb") as f:
+            f.write(b"not a picture\n" * 512)
+    return Damage
+
+
+def Truncate(name):
+    """The file ends halfway through its picture data, as a download cut
+    short: the Linux program refuses it (any decoder warning fails a picture)
+    where a browser's decoder would show the half it has."""
+    def Damage(site):
+        path = os.path.join(site, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        with open(path, "wb") as f:
+            f.write(data[:len(data) // 2])
+    return Damage
+
+
+NO_WEB_AUDIO = "delete window.AudioContext; delete window.webkitAudioContext;"
+
+# name: (run, damage to a copy of the site, init script, failed loads the
+# page may log: the file a damaged site lacks)
+SCENARIOS = {
+    "question": (ScenarioQuestion, None, None, []),
+    "scene": (ScenarioScene, None, None, []),
+    "frame-rate": (ScenarioFrameRate, None, None, []),
+    "full-screen": (ScenarioFullScreen, None, None, []),
+    "end-card": (ScenarioEndCard, None, None, []),
+    "no-background": (ScenarioDamagedPicture, WithoutFile("data/fon.jpg"), None, ["data/fon.jpg"]),
+    "garbage-background": (ScenarioDamagedPicture, Garbage("data/fon.jpg"), None, []),
+    "truncated-background": (ScenarioDamagedPicture, Truncate("data/fon.jpg"), None, []),
+    "no-music": (ScenarioNoMusic, WithoutFile("data/Cristmas.ogg"), None, ["data/Cristmas.ogg"]),
+    "no-data": (ScenarioNoData, WithoutFolder("data"), None,
+                ["data/fon.jpg", "data/snow.jpg", "data/Cristmas.ogg"]),
+    "audio": (ScenarioAudio, None, None, []),
+    "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
+    "double-tap": (ScenarioDoubleTap, None, None, []),
+}
+
+
+def UnexpectedErrors(page, missing):
+    """Console errors and exceptions, less the failed load of a file the
+    scenario removed from the site."""
+    errors = []
+    for text in page.errors():
+        if any(text.startswith("Failed to load resource") and text.endswith("/%s>" % name) for name in missing):
+            continue
+        errors.append(text)
+    return errors
+
+
+def Runs(names):
+    """The names with each run of one name shown once with its count."""
+    runs = []
+    for name in names:
+        if runs and runs[-1][0] == name:
+            runs[-1][1] += 1
+        else:
+            runs.append([name, 1])
+    return [name if count == 1 else "%s x%d" % (name, count) for name, count in runs]
+
+
+def StageLine(entry):
+    parts = entry[1].split(" ", 2)
+    return entry[0] == "log" and len(parts) == 3 and parts[0].isdigit()
+
+
+class Run:
+    pass
+
+
+def Main(argv):
+    if len(argv) < 4 or argv[1] not in SCENARIOS:
+        print(__doc__ + "scenarios: " + " ".join(SCENARIOS), file=sys.stderr)
+        return 2
+    scenario, site, outputDir = argv[1], argv[2], argv[3]
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        print("SKIP: no site at %s: build it with scripts/build-web.sh" % site)
+        return 77
+    for tool in ("chromium", "convert"):
+        if not shutil.which(tool):
+            print("SKIP: %s is not installed (scripts/install-deps.sh --test)" % tool)
+            return 77
+    run, damage, initScript, missing = SCENARIOS[scenario]
+    settings = Run()
+    settings.outputDir = outputDir
+    settings.linuxScene = os.path.abspath(argv[4]) if len(argv) > 4 else None
+    settings.sourceDir = argv[5] if len(argv) > 5 else None
+    os.makedirs(outputDir, exist_ok=True)
+    settings.workDir = tempfile.mkdtemp(prefix="solvinter-browser-")
+    started = time.monotonic()
+    page = None
+    try:
+        if damage:
+            copy = os.path.join(settings.workDir, "site")
+            shutil.copytree(site, copy)
+            damage(copy)
+            site = copy
+        with devtools.StaticServer(site) as server, devtools.Browser() as browser:
+            page = browser.new_page(1024, 768, initScript)
+            page.navigate(server.url + "/index.html?stages")
+            try:
+                run(page, settings)
+            except Exception:
+                shot = os.path.join(outputDir, "browser_%s_failure.png" % scenario)
+                try:
+                    with open(shot, "wb") as f:
+                        f.write(page.screenshot())
+                    print("--- screenshot: " + shot)
+                except Exception:
+                    pass
+                raise
+            time.sleep(0.5)  # a moment for a late error to arrive
+            errors = UnexpectedErrors(page, missing)
+            Check(not errors, "the page logged errors: %s" % errors)
+    except (Failure, devtools.DevToolsError) as failure:
+        print("FAIL [%s]: %s" % (scenario, failure))
+        if page:
+            print("--- stages: %s" % " | ".join(Runs(page.stages())))
+            print("--- console, less the stage log:")
+            for kind, text in [entry for entry in page.console if not StageLine(entry)][-40:]:
+                print("  %s: %s" % (kind, text))
+            for text in page.exceptions:
+                print("  exception: %s" % text)
+        return 1
+    finally:
+        shutil.rmtree(settings.workDir, ignore_errors=True)
+    print("PASS [%s] in %.1f s" % (scenario, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(Main(sys.argv))
