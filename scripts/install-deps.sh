@@ -3,7 +3,7 @@
 # with --test, also what the tests need (GoogleTest, OSMesa, the content
 # generators' libraries, X servers and the tools that drive them, the package
 # checks, clang's fuzzer runtime, valgrind, MinGW-w64 and Wine, Emscripten
-# and Chromium).
+# with Chromium and Firefox ESR).
 # Idempotent: asks apt only for what is missing, so a second run is quick.
 #
 # usage: install-deps.sh [--test]
@@ -44,8 +44,9 @@ testPackages=(
   # the Windows program: MinGW-w64 cross build (stb_vorbis compiled in), Wine to test it
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
   # the browser build (Emscripten) and its tests: headless Chromium driven
-  # over the DevTools protocol from Debian's Python
-  emscripten chromium python3 python3-websocket
+  # over the DevTools protocol, and Firefox ESR on Xvfb over WebDriver BiDi,
+  # from Debian's Python
+  emscripten chromium firefox-esr python3 python3-websocket
 )
 
 packages=("${runPackages[@]}")

@@ -22,6 +22,37 @@ struct PlatformPicture {
 
 namespace {
 
+// Whether the file holds its end-of-image marker after its first scan: a file
+// cut short (a download that stopped) lacks it. The Linux program refuses
+// such a file, as does Chromium's decoder, but Firefox's shows the part it
+// has. Scan data never holds 0xFF 0xD9 (a 0xFF there is followed by 0x00 or
+// a restart marker), so the first one after the scan's header is the end.
+bool JpegHasEnd(const unsigned char* bytes, size_t size) {
+    size_t at = 2;  // past the start-of-image marker, which the limits checked
+    while (at + 1 < size) {
+        if (bytes[at] != 0xFF) return false;
+        unsigned char marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= size) return false;
+        size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+        if (length < 2) return false;
+        if (marker == 0xDA) {
+            for (size_t i = at + 2 + length; i + 1 < size; ++i)
+                if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) return true;
+            return false;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 // Decodes the bytes with the browser (no colour management, so the values
 // are the file's own) and keeps the RGBA pixels until WebTakeDecodedPixels.
 // False when the browser cannot decode them.
@@ -65,7 +96,7 @@ PictureHandle PlatformLoadPicture(const char* path) {
     std::vector<unsigned char> jpeg;
     // The limits are checked on the header before any decoder sees the file.
     if (!ReadRegularFile(path, maxPictureFileBytes, &jpeg) ||
-        !JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
+        !JpegWithinPictureLimits(jpeg.data(), jpeg.size()) || !JpegHasEnd(jpeg.data(), jpeg.size()))
         return nullptr;
     int width = 0;
     int height = 0;

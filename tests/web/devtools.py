@@ -298,6 +298,10 @@ class Page:
             % json.dumps(selector))
         self.click(box[0], box[1])
 
+    def enable_touch(self):
+        """The page gets touch events, as on a phone."""
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
     def tap(self, x, y):
         self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
         self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})

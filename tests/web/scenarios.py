@@ -1,4 +1,5 @@
-"""The browser build's page in headless Chromium, one scenario a run: the
+"""The browser build's page in headless Chromium or in Firefox ESR (env
+SOLVINTER_BROWSER=firefox, through bidi.py), one scenario a run: the
 question, the scene held against the Linux program's, the frame-rate title,
 full screen and back, the end card, damaged sites, the music and its silence,
 a browser without Web Audio, and a double tap. Every scenario also fails on
@@ -8,7 +9,8 @@ usage: scenarios.py SCENARIO SITE OUTPUT_DIR [LINUX_SCENE SOURCE_DIR]
   SITE         the built site (build-web/site, made by scripts/build-web.sh)
   OUTPUT_DIR   where screenshots are left
   LINUX_SCENE  the linux_scene tool and the repository root it runs in (scene)
-Exit status 77 means skipped: the site is not built.
+Exit status 77 means skipped: the site is not built, or the browser or
+ImageMagick is not installed.
 """
 
 import json
@@ -22,6 +24,17 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
+
+# The browser the scenarios run in: its driver module (Browser, Page,
+# StaticServer, WAIT_SCALE), the programs it needs, and the prefix of its tests' names
+# and of the pictures they leave.
+BROWSER = os.environ.get("SOLVINTER_BROWSER", "chromium")
+if BROWSER == "firefox":
+    import bidi as driver  # noqa: E402
+    BROWSER_TOOLS, PREFIX = ["firefox-esr", "Xvfb"], "firefox"
+else:
+    driver = devtools
+    BROWSER_TOOLS, PREFIX = ["chromium"], "browser"
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REGION_COLOUR = os.path.join(HERE, "..", "lib", "region_colour.sh")
@@ -73,16 +86,17 @@ def ExpectNotice(page, caption, text, buttons, timeout=60):
 
 def Answer(page, label):
     """Clicks the notice's button with this label (a user gesture) and waits
-    until the notice is gone."""
+    until that notice is gone (the next may show at once)."""
     box = page.evaluate("""(() => {
         const b = [...document.querySelectorAll('div.notice button.notice-button')]
             .find(b => b.textContent === %s);
         if (!b) return null;
+        window.answeredNotice = b.closest('div.notice');
         const r = b.getBoundingClientRect();
         return [r.x + r.width / 2, r.y + r.height / 2]; })()""" % Js(label))
     Check(box, "no notice button %r" % label)
     page.click(box[0], box[1])
-    page.wait_for("document.querySelector('div.notice') === null", 10)
+    page.wait_for("!window.answeredNotice.isConnected", 10)
 
 
 def Frames(page):
@@ -156,7 +170,7 @@ def Listen(page):
 
 
 def ExpectAudible(page, seconds=8):
-    deadline = time.monotonic() + seconds * devtools.WAIT_SCALE
+    deadline = time.monotonic() + seconds * driver.WAIT_SCALE
     loudest = 0
     while time.monotonic() < deadline:
         reading = page.evaluate(PEAK)
@@ -233,8 +247,8 @@ def CompareWithLinux(page, run, name, withData=True):
         os.makedirs(folder)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     subprocess.run([run.linuxScene, linuxShot, str(SHOTS), str(SHOT_STEP)], cwd=folder, env=env, check=True)
-    shutil.copy(pageShot, os.path.join(run.outputDir, "browser_%s_page.png" % name))
-    subprocess.run(["convert", linuxShot, os.path.join(run.outputDir, "browser_%s_linux.png" % name)], check=True)
+    shutil.copy(pageShot, os.path.join(run.outputDir, "%s_%s_page.png" % (PREFIX, name)))
+    subprocess.run(["convert", linuxShot, os.path.join(run.outputDir, "%s_%s_linux.png" % (PREFIX, name))], check=True)
     outputDir = run.outputDir
     differing = []
     for region in SCENE_REGIONS:
@@ -385,7 +399,7 @@ def ScenarioNoWebAudio(page, run):
 
 
 def ScenarioDoubleTap(page, run):
-    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+    page.enable_touch()
     StartWindowed(page)
     TapCanvas(page, 1)
     time.sleep(1)
@@ -489,7 +503,7 @@ def Main(argv):
     if not os.path.isfile(os.path.join(site, "index.html")):
         print("SKIP: no site at %s: build it with scripts/build-web.sh" % site)
         return 77
-    for tool in ("chromium", "convert"):
+    for tool in BROWSER_TOOLS + ["convert"]:
         if not shutil.which(tool):
             print("SKIP: %s is not installed (scripts/install-deps.sh --test)" % tool)
             return 77
@@ -508,13 +522,13 @@ def Main(argv):
             shutil.copytree(site, copy)
             damage(copy)
             site = copy
-        with devtools.StaticServer(site) as server, devtools.Browser() as browser:
+        with driver.StaticServer(site) as server, driver.Browser() as browser:
             page = browser.new_page(1024, 768, initScript)
             page.navigate(server.url + "/index.html?stages")
             try:
                 run(page, settings)
             except Exception:
-                shot = os.path.join(outputDir, "browser_%s_failure.png" % scenario)
+                shot = os.path.join(outputDir, "%s_%s_failure.png" % (PREFIX, scenario))
                 try:
                     with open(shot, "wb") as f:
                         f.write(page.screenshot())
