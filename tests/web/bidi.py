@@ -29,7 +29,10 @@ import time
 import websocket
 
 import devtools
-from devtools import WAIT_SCALE, StaticServer  # noqa: F401 (for the scenarios)
+
+# Shared with the Chromium driver; the scenarios take both from their driver.
+StaticServer = devtools.StaticServer
+WAIT_SCALE = devtools.WAIT_SCALE
 
 # The screen is larger than any viewport a test asks for, so the page never
 # has to fit a smaller window.
@@ -68,10 +71,6 @@ _KEYS = {"Enter": "\ue007", "Escape": "\ue00c"}
 
 class BidiError(devtools.DevToolsError):
     pass
-
-
-def Available():
-    return shutil.which("firefox-esr") is not None and shutil.which("Xvfb") is not None
 
 
 def _StartXvfb(log):
