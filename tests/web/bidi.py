@@ -42,6 +42,9 @@ PREFERENCES = {
     # Firefox's own check finds no GPU on Xvfb and turns WebGL off; Mesa's
     # llvmpipe under it is fine.
     "webgl.force-enabled": True,
+    # The sound goes to ALSA (ASOUND_CONFIG below): Firefox's first choice,
+    # PulseAudio, has no server here.
+    "media.cubeb.backend": "alsa",
     # Touch events exist on a desktop only where a touch screen is found.
     "dom.w3c_touch_events.enabled": 1,
     # No transition and no notice over the page when it goes full screen.
@@ -64,6 +67,20 @@ PREFERENCES = {
     "messaging-system.rsexperimentloader.enabled": False,
     "services.settings.server": "http://127.0.0.1:9/",
 }
+
+# The machine has no sound card, and without an output device Firefox's
+# AudioContext never leaves "suspended". ALSA's null device takes the sound
+# in its place, behind a two-channel "multi" (the null device alone offers a
+# billion channels, which Firefox cannot open). It keeps no time: the audio
+# graph runs as fast as it can (some 200 times real time, about one core),
+# which only the music's pace shows, and the tests check its level, not its
+# pace.
+ASOUND_CONFIG = """pcm.!default {
+    type multi
+    slaves.a { pcm { type null } channels 2 }
+    bindings { 0 { slave a channel 0 } 1 { slave a channel 1 } }
+}
+"""
 
 # WebDriver's code points for the keys the tests press.
 _KEYS = {"Enter": "\ue007", "Escape": "\ue00c"}
@@ -137,6 +154,8 @@ class Browser:
         with open(os.path.join(profile, "user.js"), "w") as f:
             for name, value in self.preferences.items():
                 f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write(ASOUND_CONFIG)
         self.log = open(os.path.join(self.home, "firefox.log"), "wb")
         self.xvfb, display = _StartXvfb(self.log)
         env = dict(os.environ, DISPLAY=display, HOME=self.home, MOZ_CRASHREPORTER_DISABLE="1")
