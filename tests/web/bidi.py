@@ -16,10 +16,12 @@ Needs Debian's firefox-esr, xvfb and python3-websocket; run with
 """
 
 import base64
+import ctypes
 import itertools
 import json
 import os
 import select
+import signal
 import shutil
 import subprocess
 import tempfile
@@ -90,12 +92,20 @@ class BidiError(devtools.DevToolsError):
     pass
 
 
+def _EndWithUs():
+    """In the child before it runs: it gets SIGTERM when this process ends,
+    however it ends (a test's timeout kills it), so no X server or browser
+    is left behind."""
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def _StartXvfb(log):
     """An Xvfb on a display it picks itself; (process, display name)."""
     readEnd, writeEnd = os.pipe()
     process = subprocess.Popen(["Xvfb", "-displayfd", str(writeEnd), "-screen", "0", SCREEN,
                                 "-nolisten", "tcp", "-noreset"],
-                               pass_fds=(writeEnd,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                               pass_fds=(writeEnd,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                               preexec_fn=_EndWithUs)
     os.close(writeEnd)
     number = b""
     deadline = time.monotonic() + 20 * WAIT_SCALE
@@ -164,7 +174,8 @@ class Browser:
         self.process = subprocess.Popen(
             ["firefox-esr", "--profile", profile, "--no-remote", "--remote-debugging-port=0",
              "--width", "1400", "--height", "1100", "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, env=env)
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, env=env,
+            preexec_fn=_EndWithUs)
         # Firefox writes the port it listens on into the profile.
         portFile = os.path.join(profile, "WebDriverBiDiServer.json")
         deadline = time.monotonic() + 60 * WAIT_SCALE
