@@ -290,7 +290,18 @@
   // The program itself. With ?stages in the address, its start-up stages go
   // to the console, one line each.
   const logStages = new URLSearchParams(location.search).has("stages");
+  // The files the program reads as it starts are asked for now, while its
+  // code loads and its question waits; its reads (web_files.cpp) take each
+  // answer once, as it came (a missing file stays missing).
+  const earlyFetches = new Map();
+  for (const path of ["fonts/LiberationSans-Regular.solids", "data/snow.jpg", "data/fon.jpg", "data/Cristmas.ogg"]) {
+    const url = new URL(path, document.baseURI).href;
+    earlyFetches.set(url, fetch(url, { cache: "no-cache" }).catch(function () {
+      return null;
+    }));
+  }
   window.Module = {
+    solvinterEarlyFetches: earlyFetches,
     preRun: [
       function () {
         if (logStages) ENV.SOLVINTER_STAGE_LOG = "/dev/stdout";
