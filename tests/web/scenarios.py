@@ -73,16 +73,17 @@ def ExpectNotice(page, caption, text, buttons, timeout=60):
 
 def Answer(page, label):
     """Clicks the notice's button with this label (a user gesture) and waits
-    until the notice is gone."""
+    until that notice is gone (the next one may come at once)."""
     box = page.evaluate("""(() => {
         const b = [...document.querySelectorAll('div.notice button.notice-button')]
             .find(b => b.textContent === %s);
         if (!b) return null;
+        b.closest('div.notice').dataset.answered = 'yes';
         const r = b.getBoundingClientRect();
         return [r.x + r.width / 2, r.y + r.height / 2]; })()""" % Js(label))
     Check(box, "no notice button %r" % label)
     page.click(box[0], box[1])
-    page.wait_for("document.querySelector('div.notice') === null", 10)
+    page.wait_for("document.querySelector('div.notice[data-answered]') === null", 10)
 
 
 def Frames(page):
