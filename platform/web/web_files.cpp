@@ -2,8 +2,8 @@
 // relative to the page, fetched while the program waits (Asyncify). Only a
 // successful answer of 1 to maxBytes bytes counts; a missing file (404), a
 // network failure or anything larger counts as a missing file. The page asks
-// for the files of the start-up as it loads (solvinter-page.js): a read of
-// one of those takes that answer, once.
+// for the files of the start-up once the code has come (solvinter-page.js):
+// a read of one of those takes that answer, once.
 #include <emscripten.h>
 
 #include <string>
