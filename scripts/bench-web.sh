@@ -8,6 +8,9 @@
 #     same figure of scripts/bench.sh); the answer to the first scene frame
 #     in both;
 #   - frames per second in the page and in the Linux program.
+# The page is opened in a browser that has already shown a page (see
+# tests/web/page_figures.py), and once more in one just launched, which is
+# still starting its graphics process.
 # The page runs in headless Chromium with WebGL on SwiftShader (software),
 # the Linux program under Xvfb with Mesa's llvmpipe (software): both draw on
 # the processor. The page presents one frame per animation frame of the
@@ -37,16 +40,19 @@ awk '{ printf "  %-44s %10d bytes %10d gzipped\n", $3, $1, $2; raw += $1; packed
 
 echo "bench-web: $runs runs of the page"
 /usr/bin/python3 tests/web/page_figures.py "$site" "$runs" >"$work/page"
+echo "bench-web: $runs runs of the page in a browser just launched"
+PAGE_COLD_BROWSER=1 /usr/bin/python3 tests/web/page_figures.py "$site" "$runs" | sed 's/^page /cold /' >>"$work/page"
 echo "bench-web: $runs runs of the Linux program (scripts/bench.sh)"
 BENCH_RUNS=$runs bash scripts/bench.sh >"$work/linux"
 
 PageMedian() {
-    awk -v f="$1" '$2 == f { print $3 }' "$work/page" | sort -n |
+    awk -v w="${2:-page}" -v f="$1" '$1 == w && $2 == f { print $3 }' "$work/page" | sort -n |
         awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
 PageRange() {
-    awk -v f="$1" '$2 == f { print $3 }' "$work/page" | sort -n | awk 'NR == 1 { a = $1 } { b = $1 } END { print a "-" b }'
+    awk -v w="${2:-page}" -v f="$1" '$1 == w && $2 == f { print $3 }' "$work/page" | sort -n |
+        awk 'NR == 1 { a = $1 } { b = $1 } END { print a "-" b }'
 }
 
 # The Linux figures are the solvinter column of bench.sh's wall-clock table.
@@ -55,6 +61,8 @@ echo "Medians of $runs runs; the page in headless Chromium (SwiftShader), the Li
 printf '%-52s %18s %10s\n' "figure" "page (range)" "Linux"
 printf '%-52s %18s %10s\n' "start to first scene frame, ms (less the question)" \
     "$(PageMedian nav.first) ($(PageRange nav.first))" "$(grep -m1 '^exec to first frame ' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $6 }')"
+printf '%-52s %18s %10s\n' "  the same, the browser just launched" \
+    "$(PageMedian nav.first cold) ($(PageRange nav.first cold))" ""
 printf '%-52s %18s %10s\n' "answer to first scene frame, ms" \
     "$(PageMedian answer.frame) ($(PageRange answer.frame))" "$(grep -m1 '^answer to first scene frame ' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $6 }')"
 printf '%-52s %18s %10s\n' "frames per second" \

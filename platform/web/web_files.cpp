@@ -1,7 +1,9 @@
 // Reading the program's data files in the browser: each path is a URL
 // relative to the page, fetched while the program waits (Asyncify). Only a
 // successful answer of 1 to maxBytes bytes counts; a missing file (404), a
-// network failure or anything larger counts as a missing file.
+// network failure or anything larger counts as a missing file. The page asks
+// for the files of the start-up once the code has come (solvinter-page.js):
+// a read of one of those takes that answer, once.
 #include <emscripten.h>
 
 #include <string>
@@ -16,8 +18,16 @@ namespace {
 EM_ASYNC_JS(double, WebFetchFile, (const char* url, double maxBytes), {
     Module.solvinterFetched = null;
     try {
-        const response = await fetch(UTF8ToString(url), {cache : "no-cache"});
-        if (!response.ok) return -1;
+        const address = new URL(UTF8ToString(url), document.baseURI).href;
+        const early = Module.solvinterEarlyFetches;
+        let response;
+        if (early && early.has(address)) {
+            response = await early.get(address);
+            early.delete(address);
+        } else {
+            response = await fetch(address, {cache : "no-cache"});
+        }
+        if (!response || !response.ok) return -1;
         const announced = Number(response.headers.get("Content-Length"));
         if (announced > maxBytes) return -1;
         const bytes = new Uint8Array(await response.arrayBuffer());

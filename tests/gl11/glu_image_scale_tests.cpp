@@ -29,6 +29,14 @@ TEST(GluImageScale, BoxFilterAveragesTheAreaUnderEachPixel) {
     // Halving: each pixel the mean of a 2 x 2 block (rounded).
     std::vector<unsigned char> square = {0, 10, 100, 200, 20, 30, 50, 51, 7, 7, 0, 0, 7, 8, 255, 255};
     EXPECT_EQ(BoxScaleImage(square, 4, 4, 1, 2, 2), (std::vector<unsigned char>{15, 100, 7, 128}));
+    // Halving one side of a column or a row (the last mipmap levels), and
+    // four channels at once, halves rounding up.
+    std::vector<unsigned char> column = {1, 2, 250, 255, 9, 9};
+    EXPECT_EQ(BoxScaleImage(column, 1, 6, 1, 1, 3), (std::vector<unsigned char>{2, 253, 9}));
+    EXPECT_EQ(BoxScaleImage(column, 6, 1, 1, 3, 1), (std::vector<unsigned char>{2, 253, 9}));
+    std::vector<unsigned char> rgba = {0, 1, 2, 255, 1, 2, 3, 255, 1, 1, 1, 255, 0, 0, 1, 254};
+    EXPECT_EQ(BoxScaleImage(rgba, 2, 2, 4, 1, 1), (std::vector<unsigned char>{1, 1, 2, 255}));
+    EXPECT_EQ(BoxScaleImage({7}, 1, 1, 1, 1, 1), (std::vector<unsigned char>{7}));
     // 3 -> 2: the middle pixel is shared half and half.
     std::vector<unsigned char> row = {0, 90, 200};
     EXPECT_EQ(BoxScaleImage(row, 3, 1, 1, 2, 1), (std::vector<unsigned char>{30, 163}));

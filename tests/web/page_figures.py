@@ -10,6 +10,12 @@ as it shows, and prints one line per figure:
                           after the first scene frame
 Figures only; nothing passes or fails on a time.
 
+The page is opened in a browser that has already shown a page: a first tab
+draws some text and a WebGL canvas for two frames and is closed. A browser
+just launched is still starting its graphics process (a third of a second in
+software here), which a visitor's running browser has long done; with
+PAGE_COLD_BROWSER=1 the page is opened in the just-launched browser instead.
+
 usage: page_figures.py SITE RUNS
 """
 
@@ -28,7 +34,21 @@ def First(page, stage):
     raise devtools.DevToolsError("no stage %r" % stage)
 
 
+def WarmUp(browser):
+    """Lets the browser show a page with text and WebGL before the greeting."""
+    probe = browser.new_page(1024, 768)
+    probe.evaluate("""new Promise(done => {
+        document.body.innerHTML = '<p>A page before the greeting.</p>';
+        const canvas = document.body.appendChild(document.createElement('canvas'));
+        const gl = canvas.getContext('webgl');
+        if (gl) { gl.clearColor(0, 0, 0.6, 1); gl.clear(gl.COLOR_BUFFER_BIT); }
+        requestAnimationFrame(() => requestAnimationFrame(() => done(true))); })""")
+    browser.send("Target.closeTarget", {"targetId": probe.target})
+
+
 def OneRun(server, browser):
+    if os.environ.get("PAGE_COLD_BROWSER") != "1":
+        WarmUp(browser)
     page = browser.new_page(1024, 768)
     page.navigate(server.url + "/index.html?stages")
     page.wait_for("document.querySelector('div.notice button.notice-button') !== null", 60)

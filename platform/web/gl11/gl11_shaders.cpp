@@ -151,20 +151,23 @@ const char* const kUniformNames[kUniformCount] = {
     "uMaterialSpecular", "uMaterialEmission", "uShininess",       "uColorMaterial",   "uTexGen",
     "uSampler",          "uEnvMode",          "uTextureHasAlpha", "uAlphaFunc",       "uAlphaRef"};
 
+// Reports why a shader does not compile. Asked only once the program fails
+// to link: each status query waits for the browser's graphics process, so a
+// program that builds asks just once, for its link status.
+void ReportShaderLog(GLuint shader) {
+    GLint ok = 0;
+    emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return;
+    char log[1024] = {};
+    emscripten_glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "gl11: shader does not compile: %s\n", log);
+}
+
 GLuint CompileShader(GLenum type, const std::string& source) {
     GLuint shader = emscripten_glCreateShader(type);
     const char* text = source.c_str();
     emscripten_glShaderSource(shader, 1, &text, nullptr);
     emscripten_glCompileShader(shader);
-    GLint ok = 0;
-    emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        emscripten_glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gl11: shader does not compile: %s\n", log);
-        emscripten_glDeleteShader(shader);
-        return 0;
-    }
     return shader;
 }
 
@@ -199,6 +202,8 @@ ShaderProgram* ProgramForKey(Gl11Context* context, unsigned key) {
                 result->uniforms[i] = emscripten_glGetUniformLocation(program, kUniformNames[i]);
             }
         } else {
+            ReportShaderLog(vertex);
+            ReportShaderLog(fragment);
             char log[1024] = {};
             emscripten_glGetProgramInfoLog(program, sizeof log, nullptr, log);
             std::fprintf(stderr, "gl11: program does not link: %s\n", log);

@@ -45,10 +45,43 @@ std::vector<std::vector<Tap>> Taps(int oldSize, int newSize) {
     return taps;
 }
 
+// Each side halved, or kept when it is 1 (every smaller mipmap level): the
+// mean of the 2 x 2 (or 2 x 1) block, rounded half up, in whole numbers. The
+// weighted filter below gives exactly these values (its halves and quarters
+// are exact in floats), at several times the cost.
+bool IsHalving(int size, int newSize) { return newSize * 2 == size || (size == 1 && newSize == 1); }
+
+std::vector<unsigned char> HalveImage(const std::vector<unsigned char>& pixels, int width, int height,
+                                      int channels, int newWidth, int newHeight) {
+    std::vector<unsigned char> result(static_cast<size_t>(newWidth) * newHeight * channels);
+    size_t dx = width > 1 ? channels : 0;
+    size_t dy = height > 1 ? static_cast<size_t>(width) * channels : 0;
+    unsigned count = (dx ? 2 : 1) * (dy ? 2 : 1);
+    unsigned shift = count == 4 ? 2 : (count == 2 ? 1 : 0);
+    unsigned half = count / 2;
+    unsigned char* out = result.data();
+    for (int y = 0; y < newHeight; ++y) {
+        const unsigned char* row =
+            pixels.data() + static_cast<size_t>(y) * (height > 1 ? 2 : 1) * width * channels;
+        for (int x = 0; x < newWidth; ++x) {
+            const unsigned char* p = row + static_cast<size_t>(x) * (width > 1 ? 2 : 1) * channels;
+            for (int ch = 0; ch < channels; ++ch, ++p) {
+                unsigned sum = p[0];
+                if (dx) sum += p[dx];
+                if (dy) sum += p[dy] + (dx ? p[dx + dy] : 0);
+                *out++ = static_cast<unsigned char>((sum + half) >> shift);
+            }
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::vector<unsigned char> BoxScaleImage(const std::vector<unsigned char>& pixels, int width, int height,
                                          int channels, int newWidth, int newHeight) {
+    if (IsHalving(width, newWidth) && IsHalving(height, newHeight))
+        return HalveImage(pixels, width, height, channels, newWidth, newHeight);
     std::vector<std::vector<Tap>> across = Taps(width, newWidth), down = Taps(height, newHeight);
     // Across first, in floats, then down.
     std::vector<float> rows(static_cast<size_t>(height) * newWidth * channels);

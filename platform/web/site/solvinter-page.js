@@ -357,6 +357,17 @@
     }
     loadingProgress.value = 1;
     loadingLabel.textContent = "Starting the greeting\u2026";
+    // The files the program reads as it starts are asked for now (after its
+    // code, which they would slow on a slow line), while it starts and its
+    // question waits; its reads (web_files.cpp) take each answer once, as it
+    // came (a missing file stays missing).
+    const early = (window.Module.solvinterEarlyFetches = new Map());
+    for (const path of ["fonts/LiberationSans-Regular.solids", "data/snow.jpg", "data/fon.jpg", "data/Cristmas.ogg"]) {
+      const url = new URL(path, document.baseURI).href;
+      early.set(url, fetch(url, { cache: "no-cache" }).catch(function () {
+        return null;
+      }));
+    }
     window.Module.wasmBinary = bytes;
     const script = document.createElement("script");
     script.src = "solvinter.js";
