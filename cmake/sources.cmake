@@ -87,6 +87,7 @@ set(platformWebSources
   platform/web/web_process.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
 set(platformWebGlSources
+  platform/web/gl11/gl11_batch.cpp
   platform/web/gl11/gl11_context.cpp
   platform/web/gl11/gl11_draw.cpp
   platform/web/gl11/gl11_lighting.cpp

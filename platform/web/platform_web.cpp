@@ -401,6 +401,8 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
 }
 
 void PlatformSwapBuffers(DcHandle) {
-    // The browser shows what was drawn once the program gives the page back.
+    // The browser shows what was drawn once the program gives the page back;
+    // the GL layer's held draws go first.
+    Gl11Flush();
     WebPresentFrame();
 }

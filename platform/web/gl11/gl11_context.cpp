@@ -106,7 +106,19 @@ void SetEnabled(GLenum cap, bool on) {
 
 }  // namespace
 
-Gl11Context* CurrentContext() { return current; }
+Gl11Context* CurrentContext() {
+    if (current && !current->batch.empty()) FlushBatch(current);
+    return current;
+}
+
+Gl11Context* CurrentContextKeepingBatch() { return current; }
+
+Gl11Context* CurrentContextForMatrix() {
+    if (current && current->state.matrixMode != GL_MODELVIEW) return CurrentContext();
+    return current;
+}
+
+void Gl11Flush() { CurrentContext(); }
 
 void SetError(Gl11Context* context, GLenum error) {
     if (context->error == GL_NO_ERROR) context->error = error;

@@ -10,3 +10,5 @@ Gl11Context* Gl11CreateContext();
 void Gl11MakeCurrent(Gl11Context* context);
 // Frees the state and its WebGL objects; its WebGL context must be current.
 void Gl11DeleteContext(Gl11Context* context);
+// Draws what the layer still holds back; the frame must not be shown before.
+void Gl11Flush();

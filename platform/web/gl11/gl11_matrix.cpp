@@ -56,7 +56,7 @@ void NormalMatrix(const Mat4& mv, float out[9]) {
 namespace {
 
 void Multiply(const Mat4& by) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
     if (Compiling(c)) {
         Record(c, [by] { Multiply(by); });
@@ -74,7 +74,7 @@ size_t StackLimit(GLenum mode) { return mode == GL_MODELVIEW ? 32 : 4; }
 extern "C" {
 
 void glMatrixMode(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c) return;
     if (Compiling(c)) return Record(c, [=] { glMatrixMode(mode); });
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE)
@@ -83,7 +83,7 @@ void glMatrixMode(GLenum mode) {
 }
 
 void glLoadIdentity() {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
     if (Compiling(c)) return Record(c, [] { glLoadIdentity(); });
     CurrentStack(c).back() = IdentityMatrix();
@@ -91,7 +91,7 @@ void glLoadIdentity() {
 }
 
 void glLoadMatrixf(const GLfloat* values) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
     Mat4 matrix;
     std::memcpy(matrix.m, values, sizeof matrix.m);
@@ -119,7 +119,7 @@ void glMultMatrixd(const GLdouble* values) {
 }
 
 void glPushMatrix() {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
     if (Compiling(c)) return Record(c, [] { glPushMatrix(); });
     std::vector<Mat4>& stack = CurrentStack(c);
@@ -128,7 +128,7 @@ void glPushMatrix() {
 }
 
 void glPopMatrix() {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
     if (Compiling(c)) return Record(c, [] { glPopMatrix(); });
     std::vector<Mat4>& stack = CurrentStack(c);

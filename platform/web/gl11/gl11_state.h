@@ -149,6 +149,8 @@ struct Gl11Context {
     GLenum beginMode = 0;
     std::vector<Vertex> beginVertices;
     unsigned beginSetBits = 0;  // attributes given inside this glBegin
+    // Immediate-mode triangles in eye space not drawn yet (gl11_batch.cpp).
+    std::vector<Vertex> batch;
     // The current values while compiling (the real ones do not change then).
     float compileColor[4], compileNormal[3], compileTexCoord[2];
 
@@ -162,8 +164,20 @@ struct Gl11Context {
     GLenum error = GL_NO_ERROR;
 };
 
-// The current context, or null (every call is then ignored).
+// The current context, or null (every call is then ignored), with the held
+// immediate-mode triangles drawn: every call that may change or read what
+// has been drawn, or how, gets its context here.
 Gl11Context* CurrentContext();
+// The current context with the held triangles left held: for the calls that
+// only give vertices, current attributes or the modelview.
+Gl11Context* CurrentContextKeepingBatch();
+// The same, drawing the held triangles unless the modelview is the stack the
+// matrix calls change.
+Gl11Context* CurrentContextForMatrix();
+// Holds immediate-mode triangles in eye space to draw with the next ones.
+void AddToBatch(Gl11Context* context, const std::vector<Vertex>& triangles);
+// Draws the held triangles in one WebGL draw.
+void FlushBatch(Gl11Context* context);
 void SetError(Gl11Context* context, GLenum error);
 // True when calls go into the list being compiled; Record adds one.
 inline bool Compiling(Gl11Context* context) { return context->compilingList != 0; }

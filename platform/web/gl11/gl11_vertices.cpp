@@ -34,7 +34,7 @@ void TrackColorMaterial(Gl11Context* c) {
 }
 
 void SetColor(float r, float g, float b, float a) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c) return;
     if (Compiling(c) && !c->inBegin) {
         Record(c, [=] { SetColor(r, g, b, a); });
@@ -47,7 +47,7 @@ void SetColor(float r, float g, float b, float a) {
 }
 
 void SetNormal(float x, float y, float z) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c) return;
     if (Compiling(c) && !c->inBegin) {
         Record(c, [=] { SetNormal(x, y, z); });
@@ -59,7 +59,7 @@ void SetNormal(float x, float y, float z) {
 }
 
 void SetTexCoord(float s, float t) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c) return;
     if (Compiling(c) && !c->inBegin) {
         Record(c, [=] { SetTexCoord(s, t); });
@@ -71,7 +71,7 @@ void SetTexCoord(float s, float t) {
 }
 
 void AddVertex(float x, float y, float z, float w) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c || !c->inBegin) return;
     Vertex v;
     v.position[0] = x, v.position[1] = y, v.position[2] = z, v.position[3] = w;
@@ -241,7 +241,7 @@ void glVertex3i(GLint x, GLint y, GLint z) {
 void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) { AddVertex(x, y, z, w); }
 
 void glBegin(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c) return;
     if (c->inBegin) return SetError(c, GL_INVALID_OPERATION);
     if (mode > GL_POLYGON) return SetError(c, GL_INVALID_ENUM);
@@ -257,13 +257,15 @@ void glBegin(GLenum mode) {
 }
 
 void glEnd() {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = CurrentContextKeepingBatch();
     if (!c) return;
     if (!c->inBegin) return SetError(c, GL_INVALID_OPERATION);
     c->inBegin = false;
     std::vector<Vertex> converted;
     GLenum primitive = ConvertPrimitive(c->beginMode, c->beginVertices, converted);
     if (!Compiling(c)) {
+        if (primitive == GL_TRIANGLES) return AddToBatch(c, converted);
+        FlushBatch(c);
         DrawVertices(c, primitive, converted, 0, static_cast<GLsizei>(converted.size()),
                      kNormalBit | kTexCoordBit | kColorBit);
         return;
