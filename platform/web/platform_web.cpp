@@ -371,6 +371,7 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
 }
 
 bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
+    Gl11Flush();  // the held draws belong to the context current until now
     if (!dc && !context) {
         Gl11MakeCurrent(nullptr);
         return emscripten_webgl_make_context_current(0) == EMSCRIPTEN_RESULT_SUCCESS;
