@@ -201,3 +201,6 @@ void BindArrayBuffer(Gl11Context* context, GLuint buffer);
 void FreeListCommands(Gl11Context* context, std::vector<ListCommand>& commands);
 // True when the bound texture can be sampled as GL would (enabled, has its levels).
 bool TexturingActive(Gl11Context* context);
+// Bytes per pixel of unsigned-byte pixel data in this format; 0 for a format
+// the layer does not read.
+int PixelFormatChannels(GLenum format);

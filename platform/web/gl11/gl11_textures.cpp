@@ -39,22 +39,6 @@ GLenum StoredFormat(GLint internalFormat) {
     }
 }
 
-int Channels(GLenum format) {
-    switch (format) {
-        case GL_RGBA:
-            return 4;
-        case GL_RGB:
-            return 3;
-        case GL_LUMINANCE_ALPHA:
-            return 2;
-        case GL_LUMINANCE:
-        case GL_ALPHA:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
 void ToRgba(const unsigned char* p, GLenum format, unsigned char out[4]) {
     switch (format) {
         case GL_RGBA:
@@ -98,7 +82,7 @@ void FromRgba(const unsigned char rgba[4], GLenum format, unsigned char* out) {
 // `pixels` (rows padded to the unpack alignment) in the stored format, tight.
 std::vector<unsigned char> Repack(Gl11Context* c, GLsizei width, GLsizei height, GLenum format,
                                   const void* pixels, GLenum stored) {
-    int from = Channels(format), to = Channels(stored);
+    int from = PixelFormatChannels(format), to = PixelFormatChannels(stored);
     size_t align = static_cast<size_t>(c->client.unpackAlignment);
     size_t stride = (static_cast<size_t>(width) * from + align - 1) / align * align;
     std::vector<unsigned char> result(static_cast<size_t>(width) * height * to);
@@ -254,7 +238,7 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
     Gl11Context* c = CurrentContext();
     if (!c) return;
     GLenum stored = StoredFormat(internalFormat);
-    if (target != GL_TEXTURE_2D || !stored || !Channels(format) || type != GL_UNSIGNED_BYTE) {
+    if (target != GL_TEXTURE_2D || !stored || !PixelFormatChannels(format) || type != GL_UNSIGNED_BYTE) {
         return SetError(c, GL_INVALID_ENUM);
     }
     if (level < 0 || level > 31 || width < 0 || height < 0 || border != 0)
@@ -280,7 +264,7 @@ void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width
                      GLenum format, GLenum type, const GLvoid* pixels) {
     Gl11Context* c = CurrentContext();
     if (!c) return;
-    if (target != GL_TEXTURE_2D || !Channels(format) || type != GL_UNSIGNED_BYTE || !pixels) {
+    if (target != GL_TEXTURE_2D || !PixelFormatChannels(format) || type != GL_UNSIGNED_BYTE || !pixels) {
         return SetError(c, GL_INVALID_ENUM);
     }
     TextureObject& texture = BoundTexture(c);
@@ -295,3 +279,19 @@ void glTexEnvi(GLenum, GLenum name, GLint value) { SetEnvMode(name, value); }
 void glTexEnvf(GLenum, GLenum name, GLfloat value) { SetEnvMode(name, static_cast<GLint>(value)); }
 
 }  // extern "C"
+
+int PixelFormatChannels(GLenum format) {
+    switch (format) {
+        case GL_RGBA:
+            return 4;
+        case GL_RGB:
+            return 3;
+        case GL_LUMINANCE_ALPHA:
+            return 2;
+        case GL_LUMINANCE:
+        case GL_ALPHA:
+            return 1;
+        default:
+            return 0;
+    }
+}

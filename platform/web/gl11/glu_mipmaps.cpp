@@ -5,33 +5,13 @@
 #include "platform/web/gl11/gl11_state.h"
 #include "platform/web/gl11/glu_image_scale.h"
 
-namespace {
-
-int FormatChannels(GLenum format) {
-    switch (format) {
-        case GL_RGBA:
-            return 4;
-        case GL_RGB:
-            return 3;
-        case GL_LUMINANCE_ALPHA:
-            return 2;
-        case GL_LUMINANCE:
-        case GL_ALPHA:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
-
 extern "C" {
 
 GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
                         GLenum type, const void* data) {
     Gl11Context* c = CurrentContext();
     if (!c) return GLU_INVALID_OPERATION;
-    int channels = FormatChannels(format);
+    int channels = PixelFormatChannels(format);
     if (target != GL_TEXTURE_2D || !channels || type != GL_UNSIGNED_BYTE) return GLU_INVALID_ENUM;
     if (width < 1 || height < 1 || !data) return GLU_INVALID_VALUE;
     // The rows without their padding.
