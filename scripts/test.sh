@@ -103,6 +103,35 @@ else
 fi
 Phase fuzz Fuzz
 
+# FailedTestDigest BUILD_DIR: the first lines of what each failed test of
+# that build printed, and its failure lines further on, from CTest's log. The run's end is what a CI page
+# shows first; the full output is further up, among every other test's.
+FailedTestDigest() {
+    local log="$1/Testing/Temporary/LastTest.log" failed="$1/Testing/Temporary/LastTestsFailed.log" name
+    [ -f "$failed" ] && [ -f "$log" ] || return 0
+    while IFS= read -r name; do
+        name=${name#*:}
+        echo "--- $1: $name"
+        awk -v name="$name" '
+            $0 ~ "^[0-9]+/[0-9]+ Test: " && substr($0, index($0, ": ") + 2) == name { inTest = 1; next }
+            inTest && /^Output:/ { getline; inOutput = 1; next }
+            inOutput && /^<end of output>/ { exit }
+            inOutput && ++shown <= 60 { print; next }
+            inOutput && /^FAIL|Failure$/ { print }' "$log"
+    done <"$failed"
+}
+
+digestHeader=0
+for i in "${!phaseNames[@]}"; do
+    case "${phaseNames[$i]}:${phaseResults[$i]}" in
+    tests:FAILED*) folder=build ;;
+    asan-tests:FAILED*) folder=build-asan ;;
+    *) continue ;;
+    esac
+    [ "$digestHeader" = 1 ] || { echo; echo "=== failed tests, first lines of their output"; digestHeader=1; }
+    FailedTestDigest "$folder"
+done
+
 echo
 echo "=== results"
 failed=0

@@ -538,9 +538,21 @@ UseWinePrefix() {
 # 10 s slower otherwise). Run it with a HOME of the test's own: with the
 # real one wineboot writes menu entries there.
 MakeWinePrefix() {
-    local started
+    local started attempt status=0
     started=$(Now)
-    wineboot -i >"$workDir/wineboot.log" 2>&1 || { cat "$workDir/wineboot.log"; Fail "wineboot failed"; }
+    # wineboot has been seen to fail at once, saying nothing, on a prefix
+    # made just after the last one at that path was removed (once in fifteen
+    # remakes): one more try on an emptied folder, the old server gone.
+    for attempt in 1 2; do
+        wineboot -i >"$workDir/wineboot.log" 2>&1 && { status=0; break; }
+        status=$?
+        echo "note: wineboot failed (status $status, try $attempt)"
+        cat "$workDir/wineboot.log"
+        wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
+        rm -rf "$WINEPREFIX"
+    done
+    [ "$status" = 0 ] || Fail "wineboot failed twice"
     wineserver -w
     echo "measured: fresh Wine prefix in $(Elapsed "$started" "$(Now)") s"
 }

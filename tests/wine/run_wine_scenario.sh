@@ -40,7 +40,10 @@ sceneWait=40
 
 if [ "$scenario" = remove-prefix ]; then
     if [ -d "$prefixRoot" ]; then
+        # The server gone before its prefix: a prefix made next at this path
+        # must not meet it.
         wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
         rm -rf "$prefixRoot"
     fi
     exit 0
@@ -116,9 +119,9 @@ MeanOf() {
     convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
 }
 
-# The share of a region's pixels darker than 45 % grey.
+# The share of a region's pixels darker than 45 % grey (or the grey $3).
 DarkShare() {
-    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 45% -negate -format '%[fx:mean]' info:
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold "${3:-45%}" -negate -format '%[fx:mean]' info:
 }
 
 # Mean red, green and blue of a region.
@@ -273,27 +276,43 @@ ScenarioVirtualDesktop() {
     WaitForExit 15
 }
 
+# True when the screenshot shows the scene's untextured panel (its sky's box
+# bright) and letters on it: pixels in the verse's box below 70 % grey,
+# which on the white panel only the letters make (their lit faces reach
+# 40 % grey at the brightest of their colours). The flakes, untextured too,
+# are white squares that hide more or less of the verse, so its pixel
+# spread is no sure sign. Sets skyMean and verseDark.
+ShotShowsVerse() {
+    Shot "$1" "$2" || return 1
+    skyMean=$(MeanOf "$2" "$skyBox")
+    verseDark=$(DarkShare "$2" "$verseBox" 70%)
+    awk -v s="$skyMean" -v d="$verseDark" 'BEGIN { exit !(s > 0.8 && d > 0.005) }'
+}
+
 ScenarioNoData() {
-    local empty="$workDir/elsewhere" shot
+    local empty="$workDir/elsewhere" shot answered skyMean="" verseDark="" skySpread
     mkdir -p "$empty"
     UseSoundDevice null
     StartWindowed "$empty"
     AnswerBox "Error" "Error|Failed to load data...|OK" Return
     AnswerBox "Error" "Error|Failed to load data...|OK" Return
-    # The scene without pictures: no background picture anywhere.
+    # The scene without pictures: no background picture anywhere. The rest
+    # of the start-up comes after the boxes; wait for the verse to show.
     shot="$workDir/scene.png"
-    sleep 3  # a while to see that no third box comes
+    answered=$(Now)
+    PollWhileRunning "$(Patient "$sceneWait")" 5 ShotShowsVerse "$sceneId" "$shot" ||
+        Fail "no verse on a plain panel within $(Patient "$sceneWait") s of the boxes (sky's box ${skyMean:-none}, letters' share of the verse's box ${verseDark:-none})"
+    echo "measured: boxes answered to verse drawn: about $(Elapsed "$answered" "$(Now)") s"
+    sleep 2  # a while to see that no third box comes
     ReadBoxes | grep -q . && Fail "a third box appeared: $(ReadBoxes)"
-    Shot "$sceneId" "$shot" || Fail "screenshot failed"
+    ShotShowsVerse "$sceneId" "$shot"
     cp "$shot" "$outputDir/wine_no_data.png"
     # Untextured, the panel is one plain colour where the picture had its
     # sky; the verse is still drawn over it.
-    local skySpread verseSpread
     skySpread=$(convert "$shot" -crop "$skyBox" +repage -format '%[fx:standard_deviation]' info:)
-    verseSpread=$(convert "$shot" -crop "$verseBox" +repage -format '%[fx:standard_deviation]' info:)
-    echo "measured: pixel spread without pictures: sky's box $skySpread, verse's box $verseSpread"
+    echo "measured: without pictures: pixel spread in the sky's box $skySpread, letters' share of the verse's box $verseDark"
     Check "$skySpread < 0.02" "the background picture shows although data/ is missing (spread $skySpread)"
-    Check "$verseSpread > 0.1" "no verse drawn over the untextured panel (spread $verseSpread)"
+    Check "$verseDark > 0.005" "no verse drawn over the untextured panel (letters' share of its box $verseDark)"
     HoldKey "$sceneId" Escape
     WaitForExit 15
     ExpectExitStatus 0
