@@ -196,7 +196,10 @@ ScenarioEnterRefusedMode() {
     WaitForScene "$first"
     HoldKey "$first" Return
     WaitForBox "GL" 10 >/dev/null || Fail "no \"GL\" box after Enter"
-    WindowExists "$first" && Fail "the first window is still there while the \"GL\" question is up"
+    # The box is a client of its own: the first window's end may reach the
+    # server a moment after the box.
+    PollFor "$(Patient 1)" 20 WindowGone "$first" ||
+        Fail "the first window is still there while the \"GL\" question is up"
     answered=$(Now)
     AnswerBox "GL" Return
     second=$(WaitForWindow '^Solvinter!$' 10 "$first") || Fail "no new \"Solvinter!\" window after answering Yes"

@@ -74,6 +74,12 @@ WaitForExitAfterSignal() {
 }
 
 # True once the box with this caption has gone from the screen.
+# True once the capture $1 holds a peak above $2. Sets peak.
+SoundAbove() {
+    peak=$(SoundPeak "$1")
+    awk -v p="$peak" -v floor="$2" 'BEGIN { exit !(p > floor) }'
+}
+
 NoBoxNamed() { ! NamedWindows | grep -qF "\"$1\":"; }
 
 # True once the box $1 is stacked above the scene window $2.
@@ -122,7 +128,7 @@ Scenario_fullscreen_notice() {
     [ "$(ScreenSize)" = 800x600 ] || Fail "the display left 800x600 ($(ScreenSize)) when the box took the focus"
     ExpectShownNotMinimised "$sceneId" "the scene window behind the focused box"
     xdotool key Return 2>>"$workDir/xdotool.log"
-    PollFor 2 20 WindowGone "$boxId" || Fail "the box did not take Return from the keyboard"
+    PollFor "$(Patient 2)" 20 WindowGone "$boxId" || Fail "the box did not take Return from the keyboard"
 
     sleep 0.5  # a while to see that nothing leaves the mode
     [ "$(ScreenSize)" = 800x600 ] || Fail "the display is at $(ScreenSize) after the box, not 800x600"
@@ -158,7 +164,7 @@ Scenario_signal_during_notice() {
     kill -TERM "$programPid"
     WaitForExitAfterSignal 1 "$signalled"
     ExpectExitStatus 143
-    PollFor 1 20 NoBoxNamed "FullScreen?" || Fail "the \"FullScreen?\" box is left on screen"
+    PollFor "$(Patient 1)" 20 NoBoxNamed "FullScreen?" || Fail "the \"FullScreen?\" box is left on screen"
     ExpectProcessesGone $children
 
     # A load failure's box in real full screen: SIGINT, and SIGUSR1 for the
@@ -176,7 +182,7 @@ Scenario_signal_during_notice() {
         WaitForExitAfterSignal 1 "$signalled"
         ExpectExitStatus $((128 + $(kill -l "$name")))
         ExpectDesktopRestored "$(Now)"
-        PollFor 1 20 NoBoxNamed "Error" || Fail "SIG$name: the \"Error\" box is left on screen"
+        PollFor "$(Patient 1)" 20 NoBoxNamed "Error" || Fail "SIG$name: the \"Error\" box is left on screen"
         ExpectProcessesGone $children
     done
 }
@@ -209,7 +215,7 @@ Scenario_stop_signal_table() {
         elif [ "$programStatus" != $((128 + number)) ]; then
             verdict="exit status $programStatus, expected $((128 + number))"
         else
-            if ! PollFor 1 20 NoBoxNamed "FullScreen?"; then
+            if ! PollFor "$(Patient 1)" 20 NoBoxNamed "FullScreen?"; then
                 verdict="the \"FullScreen?\" box is left on screen"
             else
                 for pid in $children; do
@@ -349,11 +355,14 @@ RunBadInputRow() {
     WaitForAnimation "$sceneId" 40
     NamedWindows | grep -qE '"(Error|ERROR|GL|SHUTDOWN ERROR)":' \
         && Fail "row $name: a box that the row does not expect"
-    sleep 1.5  # the music plays a while into the capture
-    peak=$(SoundPeak "$folder/sound.raw")
     case $sound in
-    playing) awk -v p="$peak" 'BEGIN { exit !(p > 0.01) }' || Fail "row $name: silent (peak $peak), expected the music" ;;
-    silent) awk -v p="$peak" 'BEGIN { exit !(p < 0.0001) }' || Fail "row $name: sound (peak $peak), expected silence" ;;
+    playing)
+        PollWhileRunning "$(Patient 5)" 5 SoundAbove "$folder/sound.raw" 0.01 ||
+            Fail "row $name: silent (peak $peak), expected the music" ;;
+    silent)
+        sleep 1.5  # the music would play a while into the capture
+        peak=$(SoundPeak "$folder/sound.raw")
+        awk -v p="$peak" 'BEGIN { exit !(p < 0.0001) }' || Fail "row $name: sound (peak $peak), expected silence" ;;
     esac
     HoldKey "$sceneId" Escape
     WaitForExit 15

@@ -125,9 +125,9 @@ echo "measured: scene drawn from $workDir/elsewhere (pixel spread $spread), wind
 
 # The music plays: the disk audio driver writes what is mixed, and silence
 # is all zeros.
-sleep 2
-played=$(tr -d '\000' <"$workDir/sound.raw" 2>/dev/null | head -c 4096 | wc -c)
-[ "$played" -gt 0 ] || Fail "the sound output is silent: the music was not found or not played"
+SoundWritten() { [ "$(tr -d '\000' <"$workDir/sound.raw" 2>/dev/null | head -c 4096 | wc -c)" -gt 0 ]; }
+PollWhileRunning "$(Patient 5)" 10 SoundWritten ||
+    Fail "the sound output is silent: the music was not found or not played"
 echo "measured: sound output $(stat -c %s "$workDir/sound.raw") bytes, not silent"
 
 HoldKey "$sceneId" Escape

@@ -457,8 +457,12 @@ ScenarioSwitchSoak() {
             [ "$try" = 4 ] && Fail "switch $((i + 1)) did not finish"
         done
     done
-    slope=$(awk 'NR > 10 { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2 }
-        END { printf "%.1f", (n * sxy - sx * sy) / (n * sxx - sx * sx) }' "$series")
+    # The median of the slopes between every two readings (Theil and Sen):
+    # one reading taken while Wine still held a switch's memory moves a
+    # least-squares line, not this.
+    slope=$(awk 'NR > 10 { x[n] = $1; y[n] = $2; n++ }
+        END { for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) print (y[j] - y[i]) / (x[j] - x[i]) }' "$series" |
+        sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
     echo "measured: working set $(head -n 1 "$series" | cut -d' ' -f2) kB after the first opening, $(tail -n 1 "$series" | cut -d' ' -f2) kB after $switches switches; growth $slope kB per switch"
     HoldKey "$(xdotool search --onlyvisible --name '^Solvinter!$' 2>/dev/null | tail -n 1)" Escape
     WaitForExit 30
@@ -497,7 +501,10 @@ ScenarioHugePicture() {
     UseSoundDevice null
     StartWindowed "$folder"
     AnswerBox "Error" "Error|Failed to load data...|OK" Return
-    sleep 3
+    local skyMean="" verseDark=""
+    PollWhileRunning "$(Patient "$sceneWait")" 5 ShotShowsVerse "$sceneId" "$shot" ||
+        Fail "no verse on a plain panel within $(Patient "$sceneWait") s of the box (sky's box ${skyMean:-none}, letters' share of the verse's box ${verseDark:-none})"
+    sleep 2  # a while to see that no other box comes
     ReadBoxes | grep -q . && Fail "another box appeared: $(ReadBoxes)"
     Shot "$sceneId" "$shot" || Fail "screenshot failed (has the program ended?)"
     cp "$shot" "$outputDir/wine_huge_picture.png"
