@@ -339,6 +339,9 @@ bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) 
 
 GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     if (!dc || dc->pixelFormat == 0 || dc->window != page.window.get()) return nullptr;
+    // The page makes the first window's context while the question waits,
+    // with these attributes (MakeReadyCanvas in solvinter-page.js); a second
+    // request for a canvas's context gets the one it has.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;

@@ -61,13 +61,39 @@
     wakeLock = null;
   }
 
+  // The first window's canvas and its WebGL context, made while the first
+  // question waits for its answer. In a browser that draws its own frames in
+  // software the context takes 100-200 ms to come (its graphics process is
+  // busy just after the question goes): asked for after the answer, it was
+  // most of the wait for the scene. The program's own request, with the
+  // same attributes (PlatformCreateGlContext), gets this context.
+  let readyCanvas = null;
+  let readyCanvasAsked = false;
+
+  function MakeReadyCanvas() {
+    if (readyCanvasAsked || Canvas()) return;
+    readyCanvasAsked = true;
+    const canvas = document.createElement("canvas");
+    canvas.width = 800;
+    canvas.height = 600;
+    try {
+      canvas.getContext("webgl", {
+        alpha: false, depth: true, stencil: false, antialias: false,
+        premultipliedAlpha: false, preserveDrawingBuffer: false,
+      });
+    } catch (error) {}
+    readyCanvas = canvas;
+  }
+
   const page = (window.SolvinterPage = {
     events: [],
     noticeOpen: false,
 
     createCanvas: function (width, height) {
       if (Canvas() || hooks.ended) return 0;
-      const canvas = document.createElement("canvas");
+      const canvas = readyCanvas || document.createElement("canvas");
+      readyCanvas = null;
+      readyCanvasAsked = true;  // later windows make their own
       canvas.id = "scene";
       canvas.width = width;
       canvas.height = height;
@@ -220,6 +246,11 @@
         (document.fullscreenElement || document.webkitFullscreenElement || document.body).appendChild(backdrop);
         page.noticeOpen = true;
         row.firstChild.focus();
+        // Once the question has been drawn: making a context holds the
+        // page's thread for a moment.
+        if (!readyCanvasAsked) requestAnimationFrame(function () {
+          setTimeout(MakeReadyCanvas, 0);
+        });
       });
     },
 
