@@ -65,6 +65,8 @@ printf '%-52s %18s %10s\n' "  the same, the browser just launched" \
     "$(PageMedian nav.first cold) ($(PageRange nav.first cold))" ""
 printf '%-52s %18s %10s\n' "answer to first scene frame, ms" \
     "$(PageMedian answer.frame) ($(PageRange answer.frame))" "$(grep -m1 '^answer to first scene frame ' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $6 }')"
+printf '%-52s %18s %10s\n' "question shown to its answer, clicked at once, ms" \
+    "$(PageMedian question.answer) ($(PageRange question.answer))" ""
 printf '%-52s %18s %10s\n' "frames per second" \
     "$(PageMedian fps) ($(PageRange fps))" "$(grep -m1 '^frames per second' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $9 }')"
 echo "Load average (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) processors."

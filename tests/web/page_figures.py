@@ -6,6 +6,7 @@ as it shows, and prints one line per figure:
                           the question was open (as bench.sh's exec to first
                           frame)
     page answer.frame MS  the answer to the first scene frame
+    page question.answer MS  the question shown to the answer taken
     page fps N            frames presented per second over 3 s, from 5 s
                           after the first scene frame
 Figures only; nothing passes or fails on a time.
@@ -61,6 +62,9 @@ def OneRun(server, browser):
     question, answer, frame = First(page, "question"), First(page, "answer"), First(page, "frame")
     print("page nav.first %.0f" % (question - origin + frame - answer))
     print("page answer.frame %.0f" % (frame - answer))
+    # The first window's context is made while the question waits: a click
+    # at once waits for it.
+    print("page question.answer %.0f" % (answer - question))
     time.sleep(5)
     before, started = page.evaluate("window.solvinter.framesPresented"), time.monotonic()
     time.sleep(3)
