@@ -398,6 +398,21 @@ def ScenarioNoWebAudio(page, run):
     Check("frame" not in page.stages(), "the scene was drawn without a sound device")
 
 
+def ScenarioNoWebGl(page, run):
+    """A browser without WebGL: the window cannot have its context, as a
+    desktop without a GL driver; the page's own early context is not one
+    either."""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "No")
+    ExpectNotice(page, "ERROR", "Can't create a GL rendering context.", ["OK"])
+    Answer(page, "OK")
+    WaitForEndCard(page)
+    status = page.evaluate("window.solvinter.exitStatus")
+    Check(status == 0, "exit status %r after the context failed, expected 0" % status)
+    Check(page.evaluate("document.getElementById('scene') === null"), "the scene's canvas is left in the page")
+    Check("frame" not in page.stages(), "a scene frame without a context")
+
+
 def ScenarioDoubleTap(page, run):
     page.enable_touch()
     StartWindowed(page)
@@ -443,6 +458,12 @@ def Truncate(name):
 
 
 NO_WEB_AUDIO = "delete window.AudioContext; delete window.webkitAudioContext;"
+NO_WEBGL = """(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+    };
+})();"""
 
 # name: (run, damage to a copy of the site, init script, failed loads the
 # page may log: the file a damaged site lacks)
@@ -460,6 +481,7 @@ SCENARIOS = {
                 ["data/fon.jpg", "data/snow.jpg", "data/Cristmas.ogg"]),
     "audio": (ScenarioAudio, None, None, []),
     "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
+    "no-webgl": (ScenarioNoWebGl, None, NO_WEBGL, []),
     "double-tap": (ScenarioDoubleTap, None, None, []),
 }
 
