@@ -104,8 +104,9 @@ fi
 Phase fuzz Fuzz
 
 # FailedTestDigest BUILD_DIR: the first lines of what each failed test of
-# that build printed, and its failure lines further on, from CTest's log. The run's end is what a CI page
-# shows first; the full output is further up, among every other test's.
+# that build printed, and its failure lines further on, from CTest's log.
+# The run's end is what a CI page shows first; the full output is further
+# up, among every other test's.
 FailedTestDigest() {
     local log="$1/Testing/Temporary/LastTest.log" failed="$1/Testing/Temporary/LastTestsFailed.log" name
     [ -f "$failed" ] && [ -f "$log" ] || return 0

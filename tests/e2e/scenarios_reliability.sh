@@ -73,13 +73,13 @@ WaitForExitAfterSignal() {
     echo "measured: signal to exit: $(Elapsed "$signalled" "$(Now)") s, status $programStatus"
 }
 
-# True once the box with this caption has gone from the screen.
 # True once the capture $1 holds a peak above $2. Sets peak.
 SoundAbove() {
     peak=$(SoundPeak "$1")
     awk -v p="$peak" -v floor="$2" 'BEGIN { exit !(p > floor) }'
 }
 
+# True once the box with this caption has gone from the screen.
 NoBoxNamed() { ! NamedWindows | grep -qF "\"$1\":"; }
 
 # True once the box $1 is stacked above the scene window $2.

@@ -289,6 +289,13 @@ ShotShowsVerse() {
     awk -v s="$skyMean" -v d="$verseDark" 'BEGIN { exit !(s > 0.8 && d > 0.005) }'
 }
 
+# Waits for the verse on the untextured panel after the boxes ($1, for the
+# failure) and leaves that screenshot in $2. Sets skyMean and verseDark.
+WaitForVerseOnPanel() {
+    PollWhileRunning "$(Patient "$sceneWait")" 5 ShotShowsVerse "$sceneId" "$2" ||
+        Fail "no verse on a plain panel within $(Patient "$sceneWait") s of $1 (sky's box ${skyMean:-none}, letters' share of the verse's box ${verseDark:-none})"
+}
+
 ScenarioNoData() {
     local empty="$workDir/elsewhere" shot answered skyMean="" verseDark="" skySpread
     mkdir -p "$empty"
@@ -300,12 +307,12 @@ ScenarioNoData() {
     # of the start-up comes after the boxes; wait for the verse to show.
     shot="$workDir/scene.png"
     answered=$(Now)
-    PollWhileRunning "$(Patient "$sceneWait")" 5 ShotShowsVerse "$sceneId" "$shot" ||
-        Fail "no verse on a plain panel within $(Patient "$sceneWait") s of the boxes (sky's box ${skyMean:-none}, letters' share of the verse's box ${verseDark:-none})"
+    WaitForVerseOnPanel "the boxes" "$shot"
     echo "measured: boxes answered to verse drawn: about $(Elapsed "$answered" "$(Now)") s"
     sleep 2  # a while to see that no third box comes
     ReadBoxes | grep -q . && Fail "a third box appeared: $(ReadBoxes)"
-    ShotShowsVerse "$sceneId" "$shot"
+    Shot "$sceneId" "$shot" || Fail "screenshot failed (has the program ended?)"
+    verseDark=$(DarkShare "$shot" "$verseBox" 70%)
     cp "$shot" "$outputDir/wine_no_data.png"
     # Untextured, the panel is one plain colour where the picture had its
     # sky; the verse is still drawn over it.
@@ -502,8 +509,7 @@ ScenarioHugePicture() {
     StartWindowed "$folder"
     AnswerBox "Error" "Error|Failed to load data...|OK" Return
     local skyMean="" verseDark=""
-    PollWhileRunning "$(Patient "$sceneWait")" 5 ShotShowsVerse "$sceneId" "$shot" ||
-        Fail "no verse on a plain panel within $(Patient "$sceneWait") s of the box (sky's box ${skyMean:-none}, letters' share of the verse's box ${verseDark:-none})"
+    WaitForVerseOnPanel "the box" "$shot"
     sleep 2  # a while to see that no other box comes
     ReadBoxes | grep -q . && Fail "another box appeared: $(ReadBoxes)"
     Shot "$sceneId" "$shot" || Fail "screenshot failed (has the program ended?)"
