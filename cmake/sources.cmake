@@ -1,17 +1,25 @@
 # Every source file of the programs, named one by one, by layer and by
-# platform folder. Each program is declared once from these lists: the
-# program above the seam (programSources) over one backend, as the table at
-# the end says. No build file globs a source folder.
+# platform folder. Each list is declared once, with SourceList, which makes
+# its paths absolute. cmake/programs.cmake builds the programs from these
+# lists: the program above the seam (programSources) over one backend. No
+# build file globs a source folder.
+
+# SourceList(<name> <files>...): the list <name> of the files, named from the
+# repository's root.
+function(SourceList name)
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set(${name} ${files} PARENT_SCOPE)
+endfunction()
 
 # Above the seam, lowest layer first; a layer includes only the ones before
 # it (tests/layering/check_layers.cmake checks it).
-set(coreSources
+SourceList(coreSources
   core/program_state.cpp
   core/stage_log.cpp)
-set(assetsSources
+SourceList(assetsSources
   assets/music.cpp
   assets/picture_texture.cpp)
-set(sceneSources
+SourceList(sceneSources
   scene/frame.cpp
   scene/render_state.cpp
   scene/scene_window.cpp
@@ -22,20 +30,20 @@ set(sceneSources
   scene/window_proc.cpp
   scene/year_mesh_tables.cpp
   scene/year_model.cpp)
-set(appSources
+SourceList(appSources
   app/program.cpp)
 # main(), for the backends whose system enters there.
-set(entrySources
+SourceList(entrySources
   app/main.cpp)
 # The options main() answers before anything opens (--help, --version).
-set(commandLineSources
+SourceList(commandLineSources
   app/command_line.cpp)
 
 # Platform services every backend links: mixing and streaming the music (with
 # its Vorbis decoder), the kept decoded pictures, glyph solids from resolved
 # shapes, the baked solids file and the recording of glyph lists. Portable C
 # and C++ (and GL 1.1) only.
-set(platformSharedSources
+SourceList(platformSharedSources
   platform/shared/baked_glyphs.cpp
   platform/shared/glyph_lists.cpp
   platform/shared/glyph_solid.cpp
@@ -46,36 +54,36 @@ set(platformSharedSources
   platform/shared/stb_vorbis_build.c)
 # Plain pixel bitmaps that pictures are decoded into, for the backends whose
 # bitmaps are not the system's own (all but Windows).
-set(platformBitmapSources
+SourceList(platformBitmapSources
   platform/shared/picture_bitmap.cpp)
 # Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX files.
-set(platformLinuxSources
+SourceList(platformLinuxSources
   platform/linux/apart_contours.cpp
   platform/linux/glyph_geometry.cpp
   platform/linux/glyph_outlines.cpp
   platform/linux/picture_jpeg.cpp
   platform/linux/posix_files.cpp)
 # SDL's audio device, which the headless backend plays through too.
-set(platformSdlSoundSources
+SourceList(platformSdlSoundSources
   platform/sdl/sound_device_sdl.cpp)
 
 # The backends, one folder each.
-set(platformSdlSources
+SourceList(platformSdlSources
   platform/sdl/platform_sdl.cpp
   platform/sdl/sdl_events.cpp
   platform/sdl/stop_signals.cpp
   platform/sdl/window_icon.cpp
   platform/sdl/x_error_trap.cpp)
-set(platformHeadlessSources
+SourceList(platformHeadlessSources
   platform/headless/platform_headless.cpp)
-set(platformWin32Sources
+SourceList(platformWin32Sources
   platform/win32/platform_win32.cpp
   platform/win32/sound_device_win32.cpp
   platform/win32/win32_files.cpp)
 # The browser backend (Emscripten): the page's canvas, input, in-page
 # notices, time, fetched files, browser-decoded pictures and Web Audio; the
 # verse's outline glyphs from the solids baked for it (glyph_lists_web.cpp).
-set(platformWebSources
+SourceList(platformWebSources
   platform/web/glyph_lists_web.cpp
   platform/web/platform_web.cpp
   platform/web/sound_device_web.cpp
@@ -86,7 +94,7 @@ set(platformWebSources
   platform/web/web_pictures.cpp
   platform/web/web_process.cpp)
 # Our OpenGL 1.1 and GLU over WebGL 1, which the browser backend renders with.
-set(platformWebGlSources
+SourceList(platformWebGlSources
   platform/web/gl11/gl11_batch.cpp
   platform/web/gl11/gl11_context.cpp
   platform/web/gl11/gl11_draw.cpp
@@ -100,36 +108,14 @@ set(platformWebGlSources
   platform/web/gl11/glu_matrix.cpp
   platform/web/gl11/glu_mipmaps.cpp)
 # main() of the page: the program, then the end card.
-set(webEntrySources
+SourceList(webEntrySources
   platform/web/web_main.cpp)
 # WinMain, the Windows program's entry.
-set(win32EntrySources
+SourceList(win32EntrySources
   platform/win32/win_main.cpp)
-
-foreach(sourceList coreSources assetsSources sceneSources appSources entrySources
-        platformSharedSources platformLinuxSources platformSdlSoundSources
-        platformSdlSources platformHeadlessSources platformWin32Sources win32EntrySources
-        commandLineSources platformBitmapSources platformWebSources platformWebGlSources webEntrySources)
-  list(TRANSFORM ${sourceList} PREPEND ${PROJECT_SOURCE_DIR}/)
-endforeach()
 
 # Everything above the seam, the same in every program.
 set(programSources ${coreSources} ${assetsSources} ${sceneSources} ${appSources})
 
 # The services the two Linux backends build on: one library, platform_common.
 set(linuxServiceSources ${platformSharedSources} ${platformBitmapSources} ${platformLinuxSources} ${platformSdlSoundSources})
-
-# The programs, each the program above the seam (programSources) over one
-# backend. A backend is a folder of platform/ with its list above, and one
-# line in this table naming the services it builds on:
-#   backend    program                          sources
-#   sdl        solvinter (Linux)                platformSdlSources + linuxServiceSources
-#                                               (+ entrySources, commandLineSources)
-#   headless   platform_headless (the tests)    platformHeadlessSources + linuxServiceSources
-#   win32      solvinter.exe (Windows)          platformWin32Sources + win32EntrySources + platformSharedSources
-#   web        solvinter.js/.wasm (browser)     platformWebSources + platformWebGlSources + webEntrySources
-#                                               + platformSharedSources + platformBitmapSources
-# On Linux, platform/CMakeLists.txt makes the backends' libraries (with the
-# services as platform_common) and app/CMakeLists.txt the program above the
-# seam (solvinter_core) and the program; platform/win32/CMakeLists.txt makes
-# the Windows program; platform/web/CMakeLists.txt the page (emcmake). Each adds the system libraries its backend needs.

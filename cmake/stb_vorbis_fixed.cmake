@@ -1,6 +1,7 @@
 # The Ogg Vorbis decoder as the sound layer compiles it: Debian's stb_vorbis
 # (libstb-dev) with three fixes to its residue decoding, written into the build
-# folder. UseFixedStbVorbis() points STB_VORBIS_INCLUDE_DIR at the fixed copy.
+# folder. UseFixedStbVorbis() finds it and points STB_VORBIS_INCLUDE_DIR at
+# the fixed copy.
 #
 # 1. A type-2 residue interleaves all the channels of its submap, so its
 #    vector is n times the channel count long; stb_vorbis takes it as n * 2
@@ -17,6 +18,10 @@
 #    to a frame past the channels' ends. With fix 1 a file with more than two
 #    channels reaches that end.
 function(UseFixedStbVorbis)
+  # Debian's header, also from the cross and the browser builds, whose
+  # toolchains look in their own system roots first.
+  find_path(STB_VORBIS_INCLUDE_DIR stb_vorbis.h PATHS /usr/include PATH_SUFFIXES stb
+    REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   set(source ${STB_VORBIS_INCLUDE_DIR}/stb_vorbis.h)
   set(folder ${CMAKE_BINARY_DIR}/stb_vorbis_fixed)
   file(READ ${source} text)

@@ -31,7 +31,7 @@ site=build-web/site
 rm -rf "$site"
 mkdir -p "$site/data" "$site/fonts"
 cp platform/web/site/* "$site/"
-cp build-web/platform/web/solvinter.js build-web/platform/web/solvinter.wasm "$site/"
+cp build-web/solvinter.js build-web/solvinter.wasm "$site/"
 cp data/fon.jpg data/snow.jpg data/Cristmas.ogg "$site/data/"
 if [ -d platform/web/fonts ]; then
   cp platform/web/fonts/* "$site/fonts/"
