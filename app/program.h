@@ -1,4 +1,5 @@
-// Program entry and the one message-and-frame loop. The key and activation
+// The program's one message-and-frame loop, behind ProgramMain (declared
+// with the seam, platform/platform.h, which each backend's entry calls). The key and activation
 // state it reads are program-wide (core/program_state.h), written by the scene
 // window's procedure (scene/scene_window.h).
 #pragma once
@@ -10,7 +11,5 @@
 
 extern const char programTitle[];
 
-int ProgramMain(InstanceHandle instance, InstanceHandle previousInstance, const char* commandLine,
-                int showState);
 // Formats the frame-rate read-out for 30 passes in elapsedMs into a 20-byte buffer.
 void FormatFpsReadout(uint32_t elapsedMs, char (&buffer)[20]);

@@ -1,23 +1,35 @@
 // The platform seam: every service that the program takes from the operating
 // system, as plain functions over opaque handles. The scene, asset and app
-// code above this line never sees SDL, X11 or Windows types.
+// code above this line never sees SDL, X11, Windows or browser types.
 //
-// Exactly one backend is linked into each executable:
+// Why it looks like Win32: the program above follows a Win32 design step by
+// step (register a window class, create the window, take its device context,
+// choose and set a pixel format, make a GL context current, pump messages,
+// swap), so the seam keeps those steps, their failure points and the WM_* and
+// virtual-key codes. The Windows backend passes them straight through; the
+// others give each step its nearest meaning. OpenGL 1.1 with GLU is the
+// seam's second half: the program draws with <GL/gl.h> and <GL/glu.h>
+// directly, which on Linux and Windows are the system's; the browser backend
+// brings its own (platform/web/gl11/, over WebGL 1).
 //
-//   facility              | sdl/ (Linux program)          | headless/ (tests)              | win32/ (Windows
-//   program)
-//   ----------------------+-------------------------------+--------------------------------+------------------------
-//   window class, window  | SDL2 window                   | records the calls, no window   | USER32
-//   messages and input    | SDL events -> window messages | scripted queue                 | USER32
-//   display mode, cursor  | SDL full-screen mode          | records, can refuse            | USER32
-//   GL context, swap      | SDL GL context (GLX)          | OSMesa off-screen, pixels kept | WGL
-//   notices               | SDL message boxes / stderr    | scripted answers, recorded     | MessageBoxA
-//   time                  | SDL ticks, SDL_Delay          | controllable clock             | KERNEL32
-//   outline glyphs        | FreeType + fontconfig + GLU   | same as sdl                    | WGL
-//   picture decoding      | libjpeg-turbo                 | same as sdl, bitmap can fail   | OLE
-//   sound                 | own layer on SDL audio        | same as sdl, version settable  | own layer on
-//   waveOut
+// Exactly one backend is linked into each executable (cmake/programs.cmake):
 //
+// clang-format off
+//   facility              | sdl/ (Linux program)           | headless/ (tests)               | win32/ (Windows program) | web/ (browser page)
+//   ----------------------+--------------------------------+---------------------------------+--------------------------+-------------------------------------
+//   window class, window  | SDL2 window                    | records the calls, no window    | USER32                   | one canvas, 800 x 600, scaled by CSS
+//   messages and input    | SDL events -> window messages  | scripted queue                  | USER32                   | page events -> window messages
+//   display mode, cursor  | SDL full-screen mode           | records, can refuse             | USER32                   | Fullscreen API, CSS cursor
+//   GL context, swap      | SDL GL context (GLX)           | OSMesa off-screen, pixels kept  | WGL                      | WebGL 1 under gl11/, animation frame
+//   notices               | SDL message boxes / stderr     | scripted answers, recorded      | MessageBoxA              | in-page modal dialogs
+//   time, process         | SDL ticks, SDL_Delay, exit     | controllable clock              | KERNEL32                 | performance.now, timers, end card
+//   outline glyphs        | FreeType + fontconfig + GLU    | same as sdl                     | WGL                      | glyph solids baked for the font
+//   picture decoding      | libjpeg-turbo                  | same as sdl, bitmap can fail    | OLE                      | the browser's decoder
+//   data files            | POSIX files                    | same as sdl                     | CreateFileW              | fetch, relative to the page
+//   sound                 | shared mixer on SDL audio      | same as sdl, version settable   | shared mixer on waveOut  | shared mixer on Web Audio
+// clang-format on
+//
+// Each backend's main file opens with what it supports and what it does not.
 // Every step that the program checks for failure returns something that can
 // fail: a null handle, 0, or false. Each headless failure switch maps onto one
 // of them (platform/headless/headless.h).
@@ -34,6 +46,15 @@ typedef struct PlatformFont* FontHandle;
 typedef struct PlatformPicture* PictureHandle;
 typedef struct PlatformBitmap* BitmapHandle;
 typedef struct PlatformSample* SampleHandle;
+
+// ---------------------------------------------------------------------------
+// The program's entry, which the program provides (app/program.cpp) and each
+// backend's process entry calls once (main, WinMain, the page's main). The
+// program reads none of the four arguments; the status it returns is the
+// process's.
+
+int ProgramMain(InstanceHandle instance, InstanceHandle previousInstance, const char* commandLine,
+                int showState);
 
 // ---------------------------------------------------------------------------
 // Window messages. The codes are the Windows message and key codes, so a

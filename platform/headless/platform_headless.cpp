@@ -1,6 +1,16 @@
 // The headless backend: the whole seam without a display. GL renders for real
 // into OSMesa buffers; everything else is recorded, scripted or made to fail
-// on demand through headless.h.
+// on demand through headless.h. What the backend remembers lives in one
+// record, GetBackendData(), which HeadlessReset empties.
+//
+// Supported: every facility of the seam for tests: windows and their frames
+//   as numbers, a scripted message queue, display modes that can be refused,
+//   OSMesa GL contexts whose presented frames are kept, scripted notice
+//   answers, a controllable clock, and the Linux services (FreeType glyphs,
+//   JPEG pictures, POSIX files, the shared mixer on SDL audio). Each step the
+//   program checks can be made to fail (HeadlessFailStep).
+// Not supported: a screen, real input or a real display mode (nothing is
+//   shown); character messages (PlatformTranslateMessage makes none).
 #include "platform/headless/headless.h"
 
 #include <GL/gl.h>
@@ -57,7 +67,7 @@ struct FailSwitch {
     int calls = 0;
 };
 
-struct HeadlessState {
+struct BackendData {
     PlatformInstance instance{};
     std::map<std::string, WindowProc> classes;
     std::vector<std::unique_ptr<PlatformWindow>> windows;
@@ -91,15 +101,15 @@ struct HeadlessState {
     std::function<void(int)> presentHook;
 };
 
-HeadlessState& State() {
-    static HeadlessState state;
-    return state;
+BackendData& GetBackendData() {
+    static BackendData data;
+    return data;
 }
 
-void Log(const std::string& entry) { State().log.push_back(entry); }
+void Log(const std::string& entry) { GetBackendData().log.push_back(entry); }
 
 bool Fails(HeadlessStep step) {
-    FailSwitch& fail = State().fails[step];
+    FailSwitch& fail = GetBackendData().fails[step];
     ++fail.calls;
     return fail.onCall == 0 || fail.calls == fail.onCall;
 }
@@ -122,13 +132,13 @@ void Drop(std::vector<std::unique_ptr<T>>& list, const T* item) {
 }
 
 intptr_t SendToWindow(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    auto found = State().classes.find(window->className);
-    if (found == State().classes.end()) return 0;
+    auto found = GetBackendData().classes.find(window->className);
+    if (found == GetBackendData().classes.end()) return 0;
     return found->second(window, message, wParam, lParam);
 }
 
 void DeliverScriptFor(int idlePass) {
-    HeadlessState& s = State();
+    BackendData& s = GetBackendData();
     auto range = s.script.equal_range(idlePass);
     for (auto it = range.first; it != range.second; ++it) {
         s.queue.push_back({s.newestWindow, it->second.message, it->second.wParam, it->second.lParam});
@@ -137,9 +147,9 @@ void DeliverScriptFor(int idlePass) {
 }
 
 void DestroyContext(PlatformGlContext* context) {
-    if (State().current == context) {
+    if (GetBackendData().current == context) {
         OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
-        State().current = nullptr;
+        GetBackendData().current = nullptr;
     }
     OSMesaDestroyContext(context->context);
 }
@@ -150,7 +160,7 @@ void DestroyContext(PlatformGlContext* context) {
 // Controls
 
 void HeadlessReset() {
-    HeadlessState& s = State();
+    BackendData& s = GetBackendData();
     for (auto& context : s.contexts) DestroyContext(context.get());
     s.contexts.clear();
     s.dcs.clear();
@@ -181,12 +191,12 @@ void HeadlessReset() {
 }
 
 void HeadlessFailStep(HeadlessStep step, int onCall) {
-    State().fails[step].onCall = onCall;
-    State().fails[step].calls = 0;
+    GetBackendData().fails[step].onCall = onCall;
+    GetBackendData().fails[step].calls = 0;
 }
 
 void HeadlessScriptMessage(int beforeIdlePass, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    State().script.insert({beforeIdlePass, {message, wParam, lParam}});
+    GetBackendData().script.insert({beforeIdlePass, {message, wParam, lParam}});
 }
 
 void HeadlessScriptKeyDown(int beforeIdlePass, unsigned key) {
@@ -197,45 +207,45 @@ void HeadlessScriptKeyUp(int beforeIdlePass, unsigned key) {
     HeadlessScriptMessage(beforeIdlePass, MessageKeyUp, key, 1);
 }
 
-void HeadlessSetIdleHook(std::function<void(int)> hook) { State().idleHook = std::move(hook); }
-void HeadlessSetIdlePassLimit(int passes) { State().idlePassLimit = passes; }
-int HeadlessIdlePassCount() { return State().idlePasses; }
-void HeadlessQueueNoticeAnswer(NoticeAnswer answer) { State().noticeAnswers.push_back(answer); }
-const std::vector<HeadlessNotice>& HeadlessNotices() { return State().notices; }
-void HeadlessEchoNotices(bool echo) { State().echoNotices = echo; }
-const std::vector<std::string>& HeadlessCallLog() { return State().log; }
+void HeadlessSetIdleHook(std::function<void(int)> hook) { GetBackendData().idleHook = std::move(hook); }
+void HeadlessSetIdlePassLimit(int passes) { GetBackendData().idlePassLimit = passes; }
+int HeadlessIdlePassCount() { return GetBackendData().idlePasses; }
+void HeadlessQueueNoticeAnswer(NoticeAnswer answer) { GetBackendData().noticeAnswers.push_back(answer); }
+const std::vector<HeadlessNotice>& HeadlessNotices() { return GetBackendData().notices; }
+void HeadlessEchoNotices(bool echo) { GetBackendData().echoNotices = echo; }
+const std::vector<std::string>& HeadlessCallLog() { return GetBackendData().log; }
 
 int HeadlessCountCalls(const std::string& prefix) {
     int count = 0;
-    for (const std::string& entry : State().log)
+    for (const std::string& entry : GetBackendData().log)
         if (entry.compare(0, prefix.size(), prefix) == 0) ++count;
     return count;
 }
 
-void HeadlessSetTick(uint32_t tick) { State().tick = tick; }
-void HeadlessSetSleepAdvance(int milliseconds) { State().sleepAdvance = milliseconds; }
+void HeadlessSetTick(uint32_t tick) { GetBackendData().tick = tick; }
+void HeadlessSetSleepAdvance(int milliseconds) { GetBackendData().sleepAdvance = milliseconds; }
 
 void HeadlessSetScreenSize(int width, int height) {
-    State().screenWidth = width;
-    State().screenHeight = height;
+    GetBackendData().screenWidth = width;
+    GetBackendData().screenHeight = height;
 }
 
-bool HeadlessDisplayModeChanged() { return State().modeChanged; }
-int HeadlessCursorHidden() { return State().cursorHidden; }
-int HeadlessLiveWindows() { return static_cast<int>(State().windows.size()); }
-int HeadlessLiveContexts() { return static_cast<int>(State().contexts.size()); }
+bool HeadlessDisplayModeChanged() { return GetBackendData().modeChanged; }
+int HeadlessCursorHidden() { return GetBackendData().cursorHidden; }
+int HeadlessLiveWindows() { return static_cast<int>(GetBackendData().windows.size()); }
+int HeadlessLiveContexts() { return static_cast<int>(GetBackendData().contexts.size()); }
 
 std::string HeadlessWindowTitle() {
-    return State().newestWindow ? State().newestWindow->title : std::string();
+    return GetBackendData().newestWindow ? GetBackendData().newestWindow->title : std::string();
 }
 
-int HeadlessPresentCount() { return State().presentCount; }
-const HeadlessFrame& HeadlessLastPresented() { return State().lastPresented; }
-void HeadlessSetPresentHook(std::function<void(int)> hook) { State().presentHook = std::move(hook); }
+int HeadlessPresentCount() { return GetBackendData().presentCount; }
+const HeadlessFrame& HeadlessLastPresented() { return GetBackendData().lastPresented; }
+void HeadlessSetPresentHook(std::function<void(int)> hook) { GetBackendData().presentHook = std::move(hook); }
 
 HeadlessFrame HeadlessReadBuffer() {
     HeadlessFrame frame;
-    PlatformGlContext* context = State().current;
+    PlatformGlContext* context = GetBackendData().current;
     if (!context) return frame;
     glFinish();
     frame.width = context->width;
@@ -247,21 +257,21 @@ HeadlessFrame HeadlessReadBuffer() {
 // ---------------------------------------------------------------------------
 // Window class and window
 
-InstanceHandle PlatformGetInstance() { return &State().instance; }
+InstanceHandle PlatformGetInstance() { return &GetBackendData().instance; }
 
 bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandle) {
     Log(std::string("RegisterClass ") + className);
     if (Fails(HeadlessRegisterClass)) return false;
     // As on Windows, a class name can be registered only once.
-    if (State().classes.count(className)) return false;
-    State().classes[className] = proc;
+    if (GetBackendData().classes.count(className)) return false;
+    GetBackendData().classes[className] = proc;
     return true;
 }
 
 bool PlatformUnregisterClass(const char* className, InstanceHandle) {
     Log(std::string("UnregisterClass ") + className);
     if (Fails(HeadlessUnregisterClass)) return false;
-    return State().classes.erase(className) == 1;
+    return GetBackendData().classes.erase(className) == 1;
 }
 
 void PlatformAdjustWindowRect(WindowRect* rect, WindowStyle style) {
@@ -272,8 +282,8 @@ void PlatformAdjustWindowRect(WindowRect* rect, WindowStyle style) {
     rect->bottom += frameSide;
 }
 
-int PlatformScreenWidth() { return State().screenWidth; }
-int PlatformScreenHeight() { return State().screenHeight; }
+int PlatformScreenWidth() { return GetBackendData().screenWidth; }
+int PlatformScreenHeight() { return GetBackendData().screenHeight; }
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
@@ -281,7 +291,7 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     std::snprintf(entry, sizeof entry, "CreateWindow %s %d,%d %dx%d",
                   style == WindowStyleFullscreen ? "fullscreen" : "windowed", x, y, width, height);
     Log(entry);
-    if (Fails(HeadlessCreateWindow) || !State().classes.count(className)) return nullptr;
+    if (Fails(HeadlessCreateWindow) || !GetBackendData().classes.count(className)) return nullptr;
     auto window = std::make_unique<PlatformWindow>();
     window->className = className;
     window->title = title;
@@ -294,16 +304,16 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     window->clientWidth = framed ? width - 2 * frameSide : width;
     window->clientHeight = framed ? height - frameTop - frameSide : height;
     window->visible = false;
-    State().newestWindow = window.get();
-    State().windows.push_back(std::move(window));
-    return State().newestWindow;
+    GetBackendData().newestWindow = window.get();
+    GetBackendData().windows.push_back(std::move(window));
+    return GetBackendData().newestWindow;
 }
 
 bool PlatformDestroyWindow(WindowHandle window) {
     Log("DestroyWindow");
-    if (Fails(HeadlessDestroyWindow) || !Owns(State().windows, window)) return false;
-    if (State().newestWindow == window) State().newestWindow = nullptr;
-    Drop(State().windows, window);
+    if (Fails(HeadlessDestroyWindow) || !Owns(GetBackendData().windows, window)) return false;
+    if (GetBackendData().newestWindow == window) GetBackendData().newestWindow = nullptr;
+    Drop(GetBackendData().windows, window);
     return true;
 }
 
@@ -320,14 +330,14 @@ void PlatformSetFocus(WindowHandle) { Log("SetFocus"); }
 
 void PlatformSetWindowTitle(WindowHandle window, const char* title) {
     Log(std::string("SetWindowTitle ") + title);
-    if (window && Owns(State().windows, window)) window->title = title;
+    if (window && Owns(GetBackendData().windows, window)) window->title = title;
 }
 
 // ---------------------------------------------------------------------------
 // Messages
 
 bool PlatformPeekMessage(WindowMessage* message) {
-    HeadlessState& s = State();
+    BackendData& s = GetBackendData();
     if (s.queue.empty()) {
         // The hook sees each idle pass once, however many messages it queues.
         if (s.idleHook && s.hookedPass != s.idlePasses) {
@@ -351,7 +361,7 @@ bool PlatformPeekMessage(WindowMessage* message) {
 void PlatformTranslateMessage(const WindowMessage*) {}
 
 intptr_t PlatformDispatchMessage(const WindowMessage* message) {
-    if (!message->window || !Owns(State().windows, message->window)) return 0;
+    if (!message->window || !Owns(GetBackendData().windows, message->window)) return 0;
     return SendToWindow(message->window, message->message, message->wParam, message->lParam);
 }
 
@@ -367,7 +377,7 @@ intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t 
 
 void PlatformPostQuitMessage(int exitCode) {
     Log("PostQuitMessage");
-    State().queue.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
+    GetBackendData().queue.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
 }
 
 // ---------------------------------------------------------------------------
@@ -378,23 +388,23 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
     std::snprintf(entry, sizeof entry, "ChangeDisplayMode %dx%dx%d", width, height, bits);
     Log(entry);
     if (Fails(HeadlessDisplayMode)) return false;
-    State().modeChanged = true;
+    GetBackendData().modeChanged = true;
     return true;
 }
 
 bool PlatformDisplayModeInForce() {
     Log("DisplayModeInForce");
-    return State().modeChanged && !Fails(HeadlessDisplayModeInForce);
+    return GetBackendData().modeChanged && !Fails(HeadlessDisplayModeInForce);
 }
 
 void PlatformRestoreDisplayMode() {
     Log("RestoreDisplayMode");
-    State().modeChanged = false;
+    GetBackendData().modeChanged = false;
 }
 
 void PlatformShowCursor(bool show) {
     Log(show ? "ShowCursor 1" : "ShowCursor 0");
-    State().cursorHidden += show ? -1 : 1;
+    GetBackendData().cursorHidden += show ? -1 : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -402,15 +412,15 @@ void PlatformShowCursor(bool show) {
 
 DcHandle PlatformGetDc(WindowHandle window) {
     Log("GetDc");
-    if (Fails(HeadlessGetDc) || !Owns(State().windows, window)) return nullptr;
-    State().dcs.push_back(std::make_unique<PlatformDc>(PlatformDc{window, 0, nullptr}));
-    return State().dcs.back().get();
+    if (Fails(HeadlessGetDc) || !Owns(GetBackendData().windows, window)) return nullptr;
+    GetBackendData().dcs.push_back(std::make_unique<PlatformDc>(PlatformDc{window, 0, nullptr}));
+    return GetBackendData().dcs.back().get();
 }
 
 bool PlatformReleaseDc(WindowHandle, DcHandle dc) {
     Log("ReleaseDc");
-    if (Fails(HeadlessReleaseDc) || !Owns(State().dcs, dc)) return false;
-    Drop(State().dcs, dc);
+    if (Fails(HeadlessReleaseDc) || !Owns(GetBackendData().dcs, dc)) return false;
+    Drop(GetBackendData().dcs, dc);
     return true;
 }
 
@@ -429,7 +439,8 @@ bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) 
 
 GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     Log("CreateGlContext");
-    if (Fails(HeadlessCreateContext) || !Owns(State().dcs, dc) || dc->pixelFormat == 0) return nullptr;
+    if (Fails(HeadlessCreateContext) || !Owns(GetBackendData().dcs, dc) || dc->pixelFormat == 0)
+        return nullptr;
     OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (!mesa) return nullptr;
     auto context = std::make_unique<PlatformGlContext>();
@@ -437,8 +448,8 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     context->width = dc->window->clientWidth > 0 ? dc->window->clientWidth : 1;
     context->height = dc->window->clientHeight > 0 ? dc->window->clientHeight : 1;
     context->buffer.assign(static_cast<size_t>(context->width) * context->height * 4, 0);
-    State().contexts.push_back(std::move(context));
-    return State().contexts.back().get();
+    GetBackendData().contexts.push_back(std::move(context));
+    return GetBackendData().contexts.back().get();
 }
 
 bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
@@ -446,29 +457,29 @@ bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
         Log("MakeCurrent none");
         if (Fails(HeadlessReleaseCurrent)) return false;
         OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
-        State().current = nullptr;
+        GetBackendData().current = nullptr;
         return true;
     }
     Log("MakeCurrent");
-    if (Fails(HeadlessMakeCurrent) || !Owns(State().contexts, context)) return false;
+    if (Fails(HeadlessMakeCurrent) || !Owns(GetBackendData().contexts, context)) return false;
     if (!OSMesaMakeCurrent(context->context, context->buffer.data(), GL_UNSIGNED_BYTE, context->width,
                            context->height))
         return false;
-    State().current = context;
+    GetBackendData().current = context;
     return true;
 }
 
 bool PlatformDeleteGlContext(GlContextHandle context) {
     Log("DeleteGlContext");
-    if (Fails(HeadlessDeleteContext) || !Owns(State().contexts, context)) return false;
+    if (Fails(HeadlessDeleteContext) || !Owns(GetBackendData().contexts, context)) return false;
     DestroyContext(context);
-    Drop(State().contexts, context);
+    Drop(GetBackendData().contexts, context);
     return true;
 }
 
 void PlatformSwapBuffers(DcHandle) {
     Log("SwapBuffers");
-    HeadlessState& s = State();
+    BackendData& s = GetBackendData();
     ++s.presentCount;
     if (s.current) {
         glFinish();
@@ -484,7 +495,7 @@ void PlatformSwapBuffers(DcHandle) {
 
 NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIcon icon,
                                 NoticeButtons buttons) {
-    HeadlessState& s = State();
+    BackendData& s = GetBackendData();
     NoticeAnswer answer = buttons == NoticeButtonsYesNo ? NoticeYes : NoticeOk;
     if (!s.noticeAnswers.empty()) {
         answer = s.noticeAnswers.front();
@@ -499,16 +510,18 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
 // ---------------------------------------------------------------------------
 // Time and process
 
-uint32_t PlatformTickCount() { return State().tick; }
+uint32_t PlatformTickCount() { return GetBackendData().tick; }
 
 void PlatformSleep(uint32_t milliseconds) {
     Log("Sleep");
-    State().tick += State().sleepAdvance >= 0 ? static_cast<uint32_t>(State().sleepAdvance) : milliseconds;
+    GetBackendData().tick += GetBackendData().sleepAdvance >= 0
+                                 ? static_cast<uint32_t>(GetBackendData().sleepAdvance)
+                                 : milliseconds;
 }
 
 void PlatformExitProcess(int status) {
     Log("ExitProcess");
-    if (State().modeChanged) PlatformRestoreDisplayMode();
+    if (GetBackendData().modeChanged) PlatformRestoreDisplayMode();
     std::fflush(stderr);
     std::exit(status);
 }

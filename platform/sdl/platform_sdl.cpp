@@ -1,6 +1,19 @@
 // The SDL2 backend: the real program on Linux. Each step of opening the
 // scene window maps onto SDL, and each keeps a failure of its own; SDL's
-// events are translated into the window messages the program knows.
+// events are translated into the window messages the program knows
+// (sdl_events.h). What the backend remembers lives in one record,
+// GetBackendData().
+//
+// Supported: every facility of the seam: SDL windows (on X11, with Xlib for
+//   the full-screen switches SDL leaves slow), the first display's modes,
+//   GL contexts through SDL (GLX), SDL message boxes (stderr without a
+//   display), outline glyphs from FreeType and fontconfig, JPEG pictures
+//   through libjpeg-turbo, POSIX data files, the shared mixer on SDL audio;
+//   stop signals end the program in order (stop_signals.h).
+// Not supported: window frames (the window manager draws them outside the
+//   client area, so PlatformAdjustWindowRect changes nothing); character
+//   messages (PlatformTranslateMessage makes none); displays but the first;
+//   picture formats but JPEG.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -53,7 +66,7 @@ struct PlatformGlContext {
 
 namespace {
 
-struct SdlState {
+struct BackendData {
     PlatformInstance instance{};
     std::map<std::string, WindowProc> classes;
     bool videoStarted = false;
@@ -65,9 +78,9 @@ struct SdlState {
     int cursorHidden = 0;
 };
 
-SdlState& State() {
-    static SdlState state;
-    return state;
+BackendData& GetBackendData() {
+    static BackendData data;
+    return data;
 }
 
 // Pixel formats, numbered as the chooser reports them: the depth buffers we
@@ -75,22 +88,24 @@ SdlState& State() {
 const int depthChoices[] = {32, 24, 16};
 
 PlatformWindow* FindWindow(Uint32 id) {
-    for (auto& window : State().windows)
+    for (auto& window : GetBackendData().windows)
         if (SDL_GetWindowID(window->sdl) == id) return window.get();
     return nullptr;
 }
 
-PlatformWindow* NewestWindow() { return State().windows.empty() ? nullptr : State().windows.back().get(); }
+PlatformWindow* NewestWindow() {
+    return GetBackendData().windows.empty() ? nullptr : GetBackendData().windows.back().get();
+}
 
 bool Owns(const PlatformWindow* window) {
-    for (auto& owned : State().windows)
+    for (auto& owned : GetBackendData().windows)
         if (owned.get() == window) return true;
     return false;
 }
 
 intptr_t Send(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    auto found = State().classes.find(window->className);
-    if (found == State().classes.end()) return 0;
+    auto found = GetBackendData().classes.find(window->className);
+    if (found == GetBackendData().classes.end()) return 0;
     return found->second(window, message, wParam, lParam);
 }
 
@@ -104,7 +119,7 @@ bool VideoIsReal() {
 }
 
 bool StartVideo() {
-    if (State().videoStarted) return true;
+    if (GetBackendData().videoStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     // A full-screen window that only loses the focus (to one of our own
@@ -122,7 +137,7 @@ bool StartVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     SDL_DisableScreenSaver();
     SDL_StopTextInput();
-    State().videoStarted = true;
+    GetBackendData().videoStarted = true;
     std::atexit(SDL_Quit);
     return true;
 }
@@ -219,18 +234,18 @@ void LeaveFullScreen(SDL_Window* sdl) {
 InstanceHandle PlatformGetInstance() {
     // The program's first call into the seam, before any thread exists.
     StartStopSignalWatch();
-    return &State().instance;
+    return &GetBackendData().instance;
 }
 
 bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandle) {
-    if (State().classes.count(className)) return false;
+    if (GetBackendData().classes.count(className)) return false;
     if (!StartVideo()) return false;
-    State().classes[className] = proc;
+    GetBackendData().classes[className] = proc;
     return true;
 }
 
 bool PlatformUnregisterClass(const char* className, InstanceHandle) {
-    return State().classes.erase(className) == 1;
+    return GetBackendData().classes.erase(className) == 1;
 }
 
 // The window manager draws its frame outside the client area SDL is given,
@@ -239,13 +254,13 @@ void PlatformAdjustWindowRect(WindowRect*, WindowStyle) {}
 
 int PlatformScreenWidth() {
     SDL_DisplayMode mode;
-    if (!State().videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    if (!GetBackendData().videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.w;
 }
 
 int PlatformScreenHeight() {
     SDL_DisplayMode mode;
-    if (!State().videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+    if (!GetBackendData().videoStarted || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
     return mode.h;
 }
 
@@ -270,8 +285,8 @@ void SetWindowIcon(SDL_Window* window) {
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
-    if (!State().videoStarted || !VideoIsReal() || !State().classes.count(className)) {
-        if (State().videoStarted && !VideoIsReal())
+    if (!GetBackendData().videoStarted || !VideoIsReal() || !GetBackendData().classes.count(className)) {
+        if (GetBackendData().videoStarted && !VideoIsReal())
             std::fprintf(stderr, "solvinter: no display to open a window on\n");
         return nullptr;
     }
@@ -320,8 +335,8 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     }
     if (!sdl) return nullptr;
     SetWindowIcon(sdl);
-    if (style == WindowStyleFullscreen && State().modeRequested)
-        SDL_SetWindowDisplayMode(sdl, &State().requestedMode);
+    if (style == WindowStyleFullscreen && GetBackendData().modeRequested)
+        SDL_SetWindowDisplayMode(sdl, &GetBackendData().requestedMode);
     auto window = std::make_unique<PlatformWindow>();
     window->sdl = sdl;
     window->className = className;
@@ -330,14 +345,14 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     window->depthBits = depth;
     window->dc = PlatformDc{window.get(), nullptr, 0};
     window->dcTaken = false;
-    State().windows.push_back(std::move(window));
-    return State().windows.back().get();
+    GetBackendData().windows.push_back(std::move(window));
+    return GetBackendData().windows.back().get();
 }
 
 bool PlatformDestroyWindow(WindowHandle window) {
     if (!Owns(window)) return false;
     SDL_DestroyWindow(window->sdl);
-    auto& windows = State().windows;
+    auto& windows = GetBackendData().windows;
     for (auto it = windows.begin(); it != windows.end(); ++it) {
         if (it->get() == window) {
             windows.erase(it);
@@ -348,7 +363,7 @@ bool PlatformDestroyWindow(WindowHandle window) {
 }
 
 void PlatformShowWindow(WindowHandle window) {
-    if (window->style == WindowStyleFullscreen && State().modeRequested) {
+    if (window->style == WindowStyleFullscreen && GetBackendData().modeRequested) {
         ShowInFullScreen(window->sdl);
     } else {
         SDL_ShowWindow(window->sdl);
@@ -387,9 +402,9 @@ bool PlatformPeekMessage(WindowMessage* message) {
     while (SDL_PollEvent(&event)) {
         if (Translate(event, message)) return true;
     }
-    if (!State().posted.empty()) {
-        *message = State().posted.front();
-        State().posted.pop_front();
+    if (!GetBackendData().posted.empty()) {
+        *message = GetBackendData().posted.front();
+        GetBackendData().posted.pop_front();
         return true;
     }
     return false;
@@ -413,14 +428,14 @@ intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t 
 }
 
 void PlatformPostQuitMessage(int exitCode) {
-    State().posted.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
+    GetBackendData().posted.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
 }
 
 // ---------------------------------------------------------------------------
 // Display mode and cursor
 
 bool PlatformChangeDisplayMode(int width, int height, int bits) {
-    if (!State().videoStarted || !VideoIsReal()) return false;
+    if (!GetBackendData().videoStarted || !VideoIsReal()) return false;
     int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;
@@ -428,8 +443,8 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
         // X servers report 32-bit modes as 24 bits of colour.
         int modeBits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
         if (mode.w == width && mode.h == height && modeBits >= 24 && modeBits <= bits) {
-            State().requestedMode = mode;
-            State().modeRequested = true;
+            GetBackendData().requestedMode = mode;
+            GetBackendData().modeRequested = true;
             return true;
         }
     }
@@ -437,25 +452,26 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
 }
 
 bool PlatformDisplayModeInForce() {
-    if (!State().modeRequested) return false;
+    if (!GetBackendData().modeRequested) return false;
     // SDL sets the mode when the full-screen window is shown and keeps the
     // display's mode as it was when the driver refuses it.
     SDL_DisplayMode current;
     if (SDL_GetCurrentDisplayMode(0, &current) != 0) return false;
-    return current.w == State().requestedMode.w && current.h == State().requestedMode.h;
+    return current.w == GetBackendData().requestedMode.w && current.h == GetBackendData().requestedMode.h;
 }
 
 void PlatformRestoreDisplayMode() {
     // Leaving full screen puts the desktop mode back.
-    for (auto& window : State().windows) {
+    for (auto& window : GetBackendData().windows) {
         if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) LeaveFullScreen(window->sdl);
     }
-    State().modeRequested = false;
+    GetBackendData().modeRequested = false;
 }
 
 void PlatformShowCursor(bool show) {
-    State().cursorHidden += show ? -1 : 1;
-    if (State().videoStarted) SDL_ShowCursor(State().cursorHidden > 0 ? SDL_DISABLE : SDL_ENABLE);
+    GetBackendData().cursorHidden += show ? -1 : 1;
+    if (GetBackendData().videoStarted)
+        SDL_ShowCursor(GetBackendData().cursorHidden > 0 ? SDL_DISABLE : SDL_ENABLE);
 }
 
 // ---------------------------------------------------------------------------
@@ -503,8 +519,8 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
         sdl = nullptr;
     }
     if (!sdl) return nullptr;
-    State().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl, 0}));
-    return State().contexts.back().get();
+    GetBackendData().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl, 0}));
+    return GetBackendData().contexts.back().get();
 }
 
 bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
@@ -517,7 +533,7 @@ bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
 }
 
 bool PlatformDeleteGlContext(GlContextHandle context) {
-    auto& contexts = State().contexts;
+    auto& contexts = GetBackendData().contexts;
     for (auto it = contexts.begin(); it != contexts.end(); ++it) {
         if (it->get() == context) {
             SDL_GL_DeleteContext(context->sdl);
@@ -547,7 +563,7 @@ void ReleaseFreedMemory() {
 // Counts a presented frame of the current context; frees at the count above.
 void CountSwap() {
     SDL_GLContext current = SDL_GL_GetCurrentContext();
-    for (auto& context : State().contexts) {
+    for (auto& context : GetBackendData().contexts) {
         if (context->sdl == current && ++context->swaps == swapsUntilSceneRuns) ReleaseFreedMemory();
     }
 }
@@ -610,7 +626,7 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     // transient, which window managers keep above it. It stays modal to
     // nothing but the program's thread, as a box with no owner is.
     box.window = nullptr;
-    for (auto& window : State().windows) {
+    for (auto& window : GetBackendData().windows) {
         Uint32 windowFlags = SDL_GetWindowFlags(window->sdl);
         if ((windowFlags & SDL_WINDOW_FULLSCREEN) && (windowFlags & SDL_WINDOW_SHOWN))
             box.window = window->sdl;

@@ -1,6 +1,15 @@
 // The Win32 backend: each seam function is the desktop call of the same
-// name, with the seam's plain types turned into the system's records. What
-// the backend itself has to remember lives in one file-static record.
+// name, with the seam's plain types turned into the system's records
+// (platform_win32.h lists the calls). What the backend itself has to
+// remember lives in one record, GetBackendData().
+//
+// Supported: every facility of the seam, as Windows itself gives it: window
+//   frames from AdjustWindowRectEx, display modes by ChangeDisplaySettingsA,
+//   WGL pixel formats and contexts, MessageBoxA notices, outline glyphs from
+//   the system's fonts (wglUseFontOutlinesA), pictures in every format OLE
+//   decodes, data files by UTF-16 paths, waveOut sound.
+// Not supported: nothing of the seam is left out. The program's thread
+//   alone calls it; the window procedure runs inside its message calls.
 #include "platform/win32/platform_win32.h"
 
 // windows.h first: the other system headers build on its types.
@@ -44,7 +53,7 @@ static_assert(sizeof(DEVMODEA) == 156, "DEVMODEA as the display-mode request exp
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR of 40 bytes");
 static_assert(sizeof(GLYPHMETRICSFLOAT) == sizeof(GlyphMetricsFloat), "glyph metrics records");
 
-struct Win32Handles {
+struct BackendData {
     WindowProc sceneProc = nullptr;  // the procedure of the registered class
     MSG lastMessage{};               // the full record of the last message taken
     bool lastMessageValid = false;
@@ -54,7 +63,10 @@ struct Win32Handles {
     HDC pictureDc = nullptr;
 };
 
-Win32Handles handles;
+BackendData& GetBackendData() {
+    static BackendData data;
+    return data;
+}
 
 HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 WindowHandle FromHwnd(HWND window) { return reinterpret_cast<WindowHandle>(window); }
@@ -65,8 +77,8 @@ HINSTANCE ToHinstance(InstanceHandle instance) { return reinterpret_cast<HINSTAN
 // The class's window procedure: hands each message to the program's own
 // procedure with the seam's handle type.
 LRESULT CALLBACK SceneProcTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!handles.sceneProc) return DefWindowProcA(window, message, wParam, lParam);
-    return handles.sceneProc(FromHwnd(window), message, wParam, lParam);
+    if (!GetBackendData().sceneProc) return DefWindowProcA(window, message, wParam, lParam);
+    return GetBackendData().sceneProc(FromHwnd(window), message, wParam, lParam);
 }
 
 DWORD StyleOf(WindowStyle style) { return style == WindowStyleFullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW; }
@@ -96,8 +108,8 @@ PIXELFORMATDESCRIPTOR ToDescriptor(const PixelFormatRequest* request) {
 MSG ToMsg(const WindowMessage* message) {
     // The record that was taken, with its time and cursor position, when it
     // is the one handed back; otherwise one made from the four fields.
-    const MSG& last = handles.lastMessage;
-    if (handles.lastMessageValid && FromHwnd(last.hwnd) == message->window &&
+    const MSG& last = GetBackendData().lastMessage;
+    if (GetBackendData().lastMessageValid && FromHwnd(last.hwnd) == message->window &&
         last.message == message->message && last.wParam == message->wParam && last.lParam == message->lParam)
         return last;
     MSG made{};
@@ -135,19 +147,19 @@ UINT NoticeFlags(NoticeIcon icon, NoticeButtons buttons) {
 // Backend start and stop
 
 bool StartWin32Backend() {
-    if (handles.oleStarted) return true;
-    handles.oleStarted = SUCCEEDED(CoInitialize(nullptr));
-    return handles.oleStarted;
+    if (GetBackendData().oleStarted) return true;
+    GetBackendData().oleStarted = SUCCEEDED(CoInitialize(nullptr));
+    return GetBackendData().oleStarted;
 }
 
 void StopWin32Backend() {
-    if (handles.displayModeChanged) {
+    if (GetBackendData().displayModeChanged) {
         ChangeDisplaySettingsA(nullptr, 0);
-        handles.displayModeChanged = false;
+        GetBackendData().displayModeChanged = false;
     }
-    if (handles.oleStarted) {
+    if (GetBackendData().oleStarted) {
         CoUninitialize();
-        handles.oleStarted = false;
+        GetBackendData().oleStarted = false;
     }
 }
 
@@ -169,10 +181,10 @@ bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandl
     windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = className;
     // The procedure is in place before the first message can arrive.
-    WindowProc previous = handles.sceneProc;
-    handles.sceneProc = proc;
+    WindowProc previous = GetBackendData().sceneProc;
+    GetBackendData().sceneProc = proc;
     if (RegisterClassA(&windowClass) != 0) return true;
-    handles.sceneProc = previous;
+    GetBackendData().sceneProc = previous;
     return false;
 }
 
@@ -213,8 +225,8 @@ void PlatformSetWindowTitle(WindowHandle window, const char* title) { SetWindowT
 bool PlatformPeekMessage(WindowMessage* message) {
     MSG taken;
     if (!PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE)) return false;
-    handles.lastMessage = taken;
-    handles.lastMessageValid = true;
+    GetBackendData().lastMessage = taken;
+    GetBackendData().lastMessageValid = true;
     *message = WindowMessage{FromHwnd(taken.hwnd), taken.message, taken.wParam, taken.lParam};
     return true;
 }
@@ -247,16 +259,16 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
     request.dmPelsHeight = static_cast<DWORD>(height);
     request.dmBitsPerPel = static_cast<DWORD>(bits);
     if (ChangeDisplaySettingsA(&request, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
-    handles.displayModeChanged = true;
+    GetBackendData().displayModeChanged = true;
     return true;
 }
 
 // ChangeDisplaySettingsA reports success only once the mode is set.
-bool PlatformDisplayModeInForce() { return handles.displayModeChanged; }
+bool PlatformDisplayModeInForce() { return GetBackendData().displayModeChanged; }
 
 void PlatformRestoreDisplayMode() {
     ChangeDisplaySettingsA(nullptr, 0);
-    handles.displayModeChanged = false;
+    GetBackendData().displayModeChanged = false;
 }
 
 void PlatformShowCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
@@ -404,7 +416,7 @@ PictureHandle PlatformLoadPicture(const char* path) {
         return nullptr;
     }
     PlatformPicture* loaded = new PlatformPicture{picture, memoryDc, 0, 0};
-    handles.pictureDc = memoryDc;
+    GetBackendData().pictureDc = memoryDc;
     return loaded;
 }
 
@@ -426,13 +438,13 @@ BitmapHandle PlatformCreateBitmap(int width, int height, unsigned char** pixels)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(handles.pictureDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(GetBackendData().pictureDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {
         if (bitmap) DeleteObject(bitmap);
         return nullptr;
     }
     *pixels = static_cast<unsigned char*>(bits);
-    return new PlatformBitmap{bitmap, handles.pictureDc, nullptr, width, height};
+    return new PlatformBitmap{bitmap, GetBackendData().pictureDc, nullptr, width, height};
 }
 
 void PlatformRenderPicture(PictureHandle picture, BitmapHandle bitmap) {
@@ -457,7 +469,7 @@ void PlatformDeleteBitmap(BitmapHandle bitmap) {
 
 void PlatformReleasePicture(PictureHandle picture) {
     if (!picture) return;
-    if (handles.pictureDc == picture->memoryDc) handles.pictureDc = nullptr;
+    if (GetBackendData().pictureDc == picture->memoryDc) GetBackendData().pictureDc = nullptr;
     DeleteDC(picture->memoryDc);
     picture->picture->Release();
     delete picture;

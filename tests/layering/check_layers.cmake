@@ -1,7 +1,8 @@
 # Fails when a source file includes a layer above its own. Run as
 #   cmake -DSOURCE_DIR=<repository root> -P check_layers.cmake
 # Layers, lowest first, and the folders each may include:
-#   platform/  platform/ only (the Windows and browser entries also call the program's)
+#   platform/  platform/ only (the program's entry, ProgramMain, is declared in
+#              platform/platform.h, so the backends' entries need nothing above)
 #   core/      core/ and platform/platform.h
 #   assets/    core/, assets/ and platform/platform.h
 #   scene/     core/, assets/, scene/ and platform/platform.h
@@ -22,8 +23,6 @@ set(allowed_scene "^(core/|assets/|scene/|platform/platform\\.h$)")
 set(allowed_app "^(core|assets|scene|app|platform)/")
 # Quoted includes that name a folder of ours; others ("stb_vorbis.h") are not checked.
 set(ourFolders "^(platform|core|assets|scene|app|tools|tests)/")
-# The includes across the line: the Windows and browser entries hand over to the program.
-set(exceptions "platform/win32/win_main.cpp:app/program.h" "platform/web/web_main.cpp:app/program.h")
 # Window-system headers that only platform/ may include.
 set(windowSystemHeaders "^(SDL|X11/|windows\\.h|emscripten)")
 
@@ -39,7 +38,7 @@ foreach(layer ${layers})
         if(NOT included MATCHES "${ourFolders}")
           continue()
         endif()
-        if(NOT included MATCHES "${allowed_${layer}}" AND NOT "${file}:${included}" IN_LIST exceptions)
+        if(NOT included MATCHES "${allowed_${layer}}")
           list(APPEND violations "${file} includes ${included}")
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
