@@ -16,6 +16,7 @@ WindowHandle sceneWnd = nullptr;
 DcHandle sceneDc = nullptr;
 GlContextHandle sceneRc = nullptr;
 InstanceHandle appInstance = nullptr;
+bool contextCurrent = false;
 
 unsigned char fullscreenMode = fullscreenModeAtStart;
 unsigned char windowActive = windowActiveAtStart;
@@ -36,6 +37,10 @@ unsigned backdropTexture = 0;
 unsigned fontListBase = 0;
 unsigned yearModelList = 0;
 
+FontHandle verseFont = nullptr;
+FontHandle previousFont = nullptr;
+GlyphMetricsFloat glyphMetrics[256];
+
 float sceneClock = 0.0f;
 float swingX = 0.0f;
 float swingY = 0.0f;
@@ -44,11 +49,14 @@ float swayPhase = swayPhaseAtStart;
 float versePhaseA = 0.0f;
 float versePhaseB = 0.0f;
 
+Flake snowFlakes[snowFlakeCount];
+
 void ResetProgramWideState() {
     sceneWnd = nullptr;
     sceneDc = nullptr;
     sceneRc = nullptr;
     appInstance = nullptr;
+    contextCurrent = false;
     fullscreenMode = fullscreenModeAtStart;
     windowActive = windowActiveAtStart;
     showFps = 0;
@@ -61,6 +69,9 @@ void ResetProgramWideState() {
     backdropTexture = 0;
     fontListBase = 0;
     yearModelList = 0;
+    verseFont = nullptr;
+    previousFont = nullptr;
+    std::memset(glyphMetrics, 0, sizeof glyphMetrics);
     sceneClock = 0.0f;
     swingX = 0.0f;
     swingY = 0.0f;
@@ -68,4 +79,5 @@ void ResetProgramWideState() {
     swayPhase = swayPhaseAtStart;
     versePhaseA = 0.0f;
     versePhaseB = 0.0f;
+    std::memset(snowFlakes, 0, sizeof snowFlakes);
 }

@@ -1,7 +1,16 @@
 // The program-wide state that the layers above share: the scene window's
-// handles, the one-byte mode flags, the key state and the frame-rate counters
-// of the loop, the GL names made once per context, and the animation's clock,
-// swing angles and phases. Every start value is in program_state.cpp.
+// handles and whether its context has been made current, the one-byte mode
+// flags, the key state and the frame-rate counters of the loop, the GL names
+// made once per context, the verse's font, the animation's clock, swing
+// angles and phases, and the snow flakes. Every start value is in
+// program_state.cpp, and ResetProgramWideState puts each one back.
+//
+// State that lives elsewhere, on purpose: the stage log's file
+// (core/stage_log.cpp), opened once per process from its environment
+// variable, as a benchmark reads it over many runs; the C library's random
+// sequence, seeded from the clock at each start-up (scene/startup.cpp); and
+// each backend's own record (GetBackendData() in its main file), which the
+// headless backend's HeadlessReset empties.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +22,8 @@ extern WindowHandle sceneWnd;
 extern DcHandle sceneDc;
 extern GlContextHandle sceneRc;
 extern InstanceHandle appInstance;
+// Set once the context has been made current: only then does it hold GL objects.
+extern bool contextCurrent;
 
 // One-byte flags, each 0 or 1.
 extern unsigned char fullscreenMode;
@@ -39,6 +50,13 @@ extern unsigned backdropTexture;
 extern unsigned fontListBase;  // the first of 256 glyph lists
 extern unsigned yearModelList;
 
+// The verse's font: the object behind the glyph lists (kept so that it can be
+// deleted once the previous font is selected back; none while no lists
+// exist), the font it replaced in the device context, and each glyph's metrics.
+extern FontHandle verseFont;
+extern FontHandle previousFont;
+extern GlyphMetricsFloat glyphMetrics[256];
+
 // The animation, advanced by fixed steps per frame and never reset while the
 // program runs.
 extern float sceneClock;
@@ -48,6 +66,13 @@ extern float swingZ;
 extern float swayPhase;
 extern float versePhaseA;
 extern float versePhaseB;
+
+// The snowfall: flakes in eye space, all at the origin until seeded.
+struct Flake {
+    float x, y, z;
+};
+const int snowFlakeCount = 512;
+extern Flake snowFlakes[snowFlakeCount];
 
 // Puts every variable above back at its start value: a fresh program, for
 // the tests that run the program again and again in one process.

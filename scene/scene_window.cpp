@@ -16,8 +16,6 @@
 namespace {
 
 const char windowClassName[] = "OpenGL";
-// Set once the context has been made current: only then does it hold GL objects.
-bool contextCurrent = false;
 
 void ShowOpeningError(const char* text) {
     PlatformShowNotice(text, "ERROR", NoticeIconWarning, NoticeButtonsOk);

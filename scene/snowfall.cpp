@@ -9,7 +9,6 @@
 
 #include "assets/picture_texture.h"
 
-Flake snowFlakes[snowFlakeCount];
 const float snowStep = -0.1f;
 const float snowHalfHeight = 40.0f;
 

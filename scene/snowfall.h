@@ -4,12 +4,7 @@
 
 #include "core/program_state.h"
 
-struct Flake {
-    float x, y, z;
-};
-
-const int snowFlakeCount = 512;
-extern Flake snowFlakes[snowFlakeCount];
+// The flakes themselves are program-wide (core/program_state.h).
 extern const float snowStep;
 extern const float snowHalfHeight;
 

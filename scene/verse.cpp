@@ -10,10 +10,6 @@
 
 #include "core/program_state.h"
 
-FontHandle previousFont = nullptr;
-GlyphMetricsFloat glyphMetrics[256];
-FontHandle verseFont = nullptr;
-
 namespace {
 
 // 8π is a whole number of periods of every term the phases feed: cos 4a and

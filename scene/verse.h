@@ -5,8 +5,6 @@
 #include "core/program_state.h"
 #include "platform/platform.h"
 
-extern FontHandle previousFont;
-extern GlyphMetricsFloat glyphMetrics[256];
 extern const char* const verseLines[8];  // Windows-1251 bytes
 extern const char signatureLine[];
 
@@ -15,10 +13,6 @@ unsigned BuildOutlineGlyphs(const char* faceName);
 void PrintVerseLine(const char* text);
 void DrawVerse();
 void FreeVerseFont();
-
-// The font object behind the glyph lists, kept so that FreeVerseFont can
-// delete it once the previous font is selected back. None while no lists exist.
-extern FontHandle verseFont;
 
 // Where one frame puts the verse: the shared colour and, for each of the
 // eight verse lines and the signature (index 8), the translation applied

@@ -1,13 +1,10 @@
 // The shared fixture of the app tests.
 #include "tests/app/app_fixture.h"
 
-#include <cstring>
-
 #include "app/program.h"
 #include "core/program_state.h"
 #include "platform/shared/sound_control.h"
 #include "scene/scene_window.h"
-#include "scene/snowfall.h"
 
 void ResetProgramState() {
     if (sceneRc) CloseSceneWindow();
@@ -15,7 +12,6 @@ void ResetProgramState() {
     HeadlessReset();
     SetSoundVersionForTests(3.73f);
     ResetProgramWideState();
-    std::memset(snowFlakes, 0, sizeof snowFlakes);
 }
 
 int RunWindowed() {
