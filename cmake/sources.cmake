@@ -39,12 +39,14 @@ SourceList(entrySources
 SourceList(commandLineSources
   app/command_line.cpp)
 
-# Platform services every backend links: mixing and streaming the music (with
-# its Vorbis decoder), the kept decoded pictures, glyph solids from resolved
-# shapes, the baked solids file and the recording of glyph lists. Portable C
-# and C++ (and GL 1.1) only.
+# Platform services every backend links: the program's file names in the
+# platform's form, mixing and streaming the music (with its Vorbis decoder),
+# the kept decoded pictures, glyph solids from resolved shapes, the baked
+# solids file and the recording of glyph lists. Portable C and C++ (and GL
+# 1.1) only.
 SourceList(platformSharedSources
   platform/shared/baked_glyphs.cpp
+  platform/shared/data_files.cpp
   platform/shared/glyph_lists.cpp
   platform/shared/glyph_solid.cpp
   platform/shared/music_stream.cpp

@@ -14,14 +14,6 @@ bool PlatformGetCurrentDirectory(char* buffer, size_t size) { return getcwd(buff
 
 char PlatformPathSeparator() { return '/'; }
 
-std::string LocalDataName(const char* programName) {
-    std::string name(programName ? programName : "");
-    for (char& c : name) {
-        if (c == '\\') c = '/';
-    }
-    return name;
-}
-
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
     contents->clear();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.

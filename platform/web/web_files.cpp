@@ -46,14 +46,6 @@ EM_JS(void, WebTakeFetchedBytes, (unsigned char* target), {
 
 }  // namespace
 
-std::string LocalDataName(const char* programName) {
-    std::string name(programName ? programName : "");
-    for (char& c : name) {
-        if (c == '\\') c = '/';
-    }
-    return name;
-}
-
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
     contents->clear();
     if (path.empty()) return false;

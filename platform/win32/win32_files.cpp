@@ -8,11 +8,6 @@
 
 #include "platform/shared/data_files.h"
 
-std::string LocalDataName(const char* programName) {
-    // The program's names are already in this system's form.
-    return std::string(programName ? programName : "");
-}
-
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
     contents->clear();
     // Paths are UTF-8, as the backend's current directory is.
