@@ -17,6 +17,8 @@ const char programTitle[] = "Solvinter!";
 namespace {
 
 const int fpsPassesPerReading = 30;
+// The scene window's colour depth, in full screen and in a window.
+const int sceneColorBits = 32;
 
 void UpdateTitle() {
     if (!showFps) {
@@ -61,7 +63,7 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
     if (answer == NoticeNo) {
         fullscreenMode = 0;
     }
-    if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, 32, fullscreenMode)) return 0;
+    if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, sceneColorBits, fullscreenMode)) return 0;
 
     int exitCode = 0;
     bool running = true;
@@ -106,7 +108,8 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
             CloseSceneWindow();
             LogStage("closed");
             fullscreenMode = !fullscreenMode;
-            if (!OpenSceneWindow(programTitle, 800, 600, 32, fullscreenMode)) return 0;
+            if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, sceneColorBits, fullscreenMode))
+                return 0;
         }
     }
     CloseSceneWindow();

@@ -91,3 +91,17 @@ void LoadSceneTextures() {
     if (!LoadPictureTexture("data\\snow.jpg", &snowTexture)) ShowLoadFailure();
     if (!LoadPictureTexture("data\\fon.jpg", &backdropTexture)) ShowLoadFailure();
 }
+
+void DrawTexturedRectangle(float halfWidth, float halfHeight) {
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-halfWidth, halfHeight, 0.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-halfWidth, -halfHeight, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(halfWidth, -halfHeight, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(halfWidth, halfHeight, 0.0f);
+    glEnd();
+}

@@ -39,7 +39,7 @@ unsigned yearModelList = 0;
 
 FontHandle verseFont = nullptr;
 FontHandle previousFont = nullptr;
-GlyphMetricsFloat glyphMetrics[256];
+GlyphMetricsFloat glyphMetrics[verseGlyphCount];
 
 float sceneClock = 0.0f;
 float swingX = 0.0f;

@@ -47,7 +47,9 @@ extern const int screenHeight;
 // GL names, 0 until made in the current context.
 extern unsigned snowTexture;
 extern unsigned backdropTexture;
-extern unsigned fontListBase;  // the first of 256 glyph lists
+// The verse's glyph lists: one for each byte code of its text.
+const unsigned verseGlyphCount = 256;
+extern unsigned fontListBase;  // the first of the verseGlyphCount glyph lists
 extern unsigned yearModelList;
 
 // The verse's font: the object behind the glyph lists (kept so that it can be
@@ -55,7 +57,7 @@ extern unsigned yearModelList;
 // exist), the font it replaced in the device context, and each glyph's metrics.
 extern FontHandle verseFont;
 extern FontHandle previousFont;
-extern GlyphMetricsFloat glyphMetrics[256];
+extern GlyphMetricsFloat glyphMetrics[verseGlyphCount];
 
 // The animation, advanced by fixed steps per frame and never reset while the
 // program runs.

@@ -19,6 +19,17 @@ const double fullTurn = 2.0 * 3.14159265358979323846;
 // nearly all its bits; the clock is brought back long before the step would
 // vanish (at 2^20) and the swing stand still.
 const float clockWrapBound = 512.0f;
+// One frame's step of the clock.
+const float clockStep = 0.05f;
+// The year model swings by up to this many degrees about each axis, hangs
+// this far above the panel's centre and is drawn this many times its
+// model's size.
+const double swingDegrees = 8.0;
+const float yearHeight = 5.0f;
+const float yearScale = 7.0f;
+// The picture panel's half width and half height.
+const float panelHalfWidth = 8.0f;
+const float panelHalfHeight = 6.0f;
 
 void RotateBySwing() {
     glRotatef(swingX, 1.0f, 0.0f, 0.0f);
@@ -31,35 +42,25 @@ void RotateBySwing() {
 void DrawBackdrop() {
     glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, backdropTexture);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 1.0f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-8.0f, 6.0f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-8.0f, -6.0f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(8.0f, -6.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(8.0f, 6.0f, 0.0f);
-    glEnd();
+    DrawTexturedRectangle(panelHalfWidth, panelHalfHeight);
     glEnable(GL_BLEND);
 }
 
 void PlaceYearModel() {
     RotateBySwing();
-    glTranslatef(0.0f, 5.0f, 0.0f);
+    glTranslatef(0.0f, yearHeight, 0.0f);
     RotateBySwing();
-    glScalef(7.0f, 7.0f, 7.0f);
+    glScalef(yearScale, yearScale, yearScale);
 }
 
 void SwingYearModel(float clock) {
-    swingX = static_cast<float>(8.0 * std::sin(static_cast<double>(4.0f * clock)));
-    swingY = static_cast<float>(8.0 * std::sin(static_cast<double>(clock)));
-    swingZ = static_cast<float>(8.0 * std::sin(static_cast<double>(clock)));
+    swingX = static_cast<float>(swingDegrees * std::sin(static_cast<double>(4.0f * clock)));
+    swingY = static_cast<float>(swingDegrees * std::sin(static_cast<double>(clock)));
+    swingZ = static_cast<float>(swingDegrees * std::sin(static_cast<double>(clock)));
 }
 
 void AdvanceSceneClock() {
-    sceneClock = static_cast<float>(static_cast<double>(sceneClock) + static_cast<double>(0.05f));
+    sceneClock = static_cast<float>(static_cast<double>(sceneClock) + static_cast<double>(clockStep));
     if (sceneClock >= clockWrapBound) {
         double turns = std::floor(static_cast<double>(sceneClock) / fullTurn);
         sceneClock = static_cast<float>(static_cast<double>(sceneClock) - turns * fullTurn);

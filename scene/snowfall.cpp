@@ -20,6 +20,8 @@ const double swayPeriod = 2.0 * 3.14159265358979323846 * 131072.0;
 // Below 2^21 a step of 2 keeps all but a few bits; wrapping long before the
 // step stops (2^25) keeps the sideways motion going for ever.
 const float swayWrapBound = 2097152.0f;
+// Each flake is a square two units wide.
+const float flakeHalfSide = 1.0f;
 
 }  // namespace
 
@@ -56,17 +58,7 @@ void DrawSnowfall() {
     for (const Flake& flake : snowFlakes) {
         glPushMatrix();
         glTranslatef(flake.x, flake.y, flake.z);
-        glBegin(GL_QUADS);
-        glNormal3f(0.0f, 1.0f, 0.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-1.0f, 1.0f, 0.0f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-1.0f, -1.0f, 0.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(1.0f, -1.0f, 0.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(1.0f, 1.0f, 0.0f);
-        glEnd();
+        DrawTexturedRectangle(flakeHalfSide, flakeHalfSide);
         glPopMatrix();
     }
 }

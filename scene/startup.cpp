@@ -17,8 +17,24 @@
 #include "scene/verse.h"
 #include "scene/year_model.h"
 
+namespace {
+
+// The bar's outline in the 800 x 600 space, a line two pixels wide; the fill
+// lies one pixel inside it at the top and the bottom and grows from its left
+// edge to its right.
+const int barLeft = 95;
+const int barRight = 705;
+const int barWidth = barRight - barLeft;
+const int barBottom = 33;
+const int barTop = 42;
+const int fillBottom = barBottom + 1;
+const int fillTop = barTop - 1;
+
+}  // namespace
+
 int LoadingBarFillRight(float fraction) {
-    return static_cast<int>(95.0 + 610.0 * static_cast<double>(fraction));
+    return static_cast<int>(static_cast<double>(barLeft) +
+                            static_cast<double>(barWidth) * static_cast<double>(fraction));
 }
 
 void DrawLoadingBar(float fraction) {
@@ -36,19 +52,19 @@ void DrawLoadingBar(float fraction) {
 
     glLineWidth(2.0f);
     glBegin(GL_LINE_LOOP);
-    glVertex2i(95, 33);
-    glVertex2i(705, 33);
-    glVertex2i(705, 42);
-    glVertex2i(95, 42);
+    glVertex2i(barLeft, barBottom);
+    glVertex2i(barRight, barBottom);
+    glVertex2i(barRight, barTop);
+    glVertex2i(barLeft, barTop);
     glEnd();
 
     int right = LoadingBarFillRight(fraction);
     glLineWidth(1.0f);
     glBegin(GL_QUADS);
-    glVertex2i(95, 34);
-    glVertex2i(right, 34);
-    glVertex2i(right, 41);
-    glVertex2i(95, 41);
+    glVertex2i(barLeft, fillBottom);
+    glVertex2i(right, fillBottom);
+    glVertex2i(right, fillTop);
+    glVertex2i(barLeft, fillTop);
     glEnd();
 
     glMatrixMode(GL_PROJECTION);

@@ -1,4 +1,4 @@
-// The floating greeting verse: builds 256 extruded glyph lists from an outline
+// The floating greeting verse: builds one extruded glyph list per byte code from an outline
 // face at start-up, lays the eight verse lines and the signature out on their
 // drifting sine paths each frame, and releases the lists and the font.
 #include "scene/verse.h"
@@ -22,6 +22,19 @@ const double versePhasePeriod = 8.0 * 3.14159265358979323846;
 // 1024 by 1e-3, and the 0.01 step itself starts to lose its low bits.
 const float versePhaseBound = 128.0f;
 
+// Each line drifts about its place by up to this much across and up and down.
+const double lineDriftRadius = 0.75;
+// How far each line's phases run ahead of the line above it, so that the
+// lines drift out of step.
+const float linePhaseLeadA = 0.08f;
+const float linePhaseLeadB = 0.0648f;
+// The signature's drop below the verse's first line: half a line below where
+// a ninth line of verse would sit.
+const float signatureDrop = 9.5f;
+// One frame's advance of the two phases.
+const float versePhaseStepA = 0.01f;
+const float versePhaseStepB = 0.0081f;
+
 float WrapVersePhase(float phase) {
     if (!(phase > versePhaseBound)) return phase;
     double periods = std::floor(static_cast<double>(phase) / versePhasePeriod);
@@ -38,18 +51,18 @@ void ComputeVerseLayout(float phaseA, float phaseB, VerseLayout* layout) {
     float a = phaseA;
     float b = phaseB;
     for (int k = 1; k <= 9; ++k) {
-        float x = static_cast<float>(0.75 * std::cos(4.0 * a) + 4.0);
-        float y = static_cast<float>(0.75 * std::sin(4.0 * b) - 6.0);
+        float x = static_cast<float>(lineDriftRadius * std::cos(4.0 * a) + 4.0);
+        float y = static_cast<float>(lineDriftRadius * std::sin(4.0 * b) - 6.0);
         float z = static_cast<float>(4.0 * std::cos((static_cast<double>(a) + b) / 4.0));
-        a += 0.08f;
-        b += 0.0648f;
+        a += linePhaseLeadA;
+        b += linePhaseLeadB;
         if (k <= 8) {
             layout->lineX[k - 1] = x;
             layout->lineY[k - 1] = y - static_cast<float>(k);
         } else {
             // The signature sits further right and half a line lower.
             layout->lineX[k - 1] = x + 4.0f;
-            layout->lineY[k - 1] = y - 9.5f;
+            layout->lineY[k - 1] = y - signatureDrop;
         }
         layout->lineZ[k - 1] = z - 10.0f;
     }
@@ -58,17 +71,18 @@ void ComputeVerseLayout(float phaseA, float phaseB, VerseLayout* layout) {
 void AdvanceVersePhases(float* phaseA, float* phaseB) {
     // Each phase may drop its own whole number of periods: (a + b)/4 then
     // moves by whole turns as well, so the motion does not notice.
-    *phaseA = WrapVersePhase(*phaseA + 0.01f);
-    *phaseB = WrapVersePhase(*phaseB + 0.0081f);
+    *phaseA = WrapVersePhase(*phaseA + versePhaseStepA);
+    *phaseB = WrapVersePhase(*phaseB + versePhaseStepB);
 }
 
 unsigned BuildOutlineGlyphs(const char* faceName) {
-    unsigned first = glGenLists(256);
+    unsigned first = glGenLists(verseGlyphCount);
     // Stands for a default-size, default-weight TrueType font of the face;
     // the platform's fonts always carry the Cyrillic code page in 128-255.
     verseFont = PlatformCreateFont(faceName);
     previousFont = PlatformSelectFont(sceneDc, verseFont);
-    PlatformUseFontOutlines(sceneDc, 0, 256, first, 0.0f, 0.2f, GlyphFormatPolygons, glyphMetrics);
+    PlatformUseFontOutlines(sceneDc, 0, verseGlyphCount, first, 0.0f, 0.2f, GlyphFormatPolygons,
+                            glyphMetrics);
     return first;
 }
 
@@ -109,7 +123,7 @@ void DrawVerse() {
 }
 
 void FreeVerseFont() {
-    glDeleteLists(fontListBase, 256);
+    glDeleteLists(fontListBase, verseGlyphCount);
     PlatformSelectFont(sceneDc, previousFont);
     PlatformDeleteFont(verseFont);
     verseFont = nullptr;
