@@ -61,11 +61,12 @@ def Js(value):
 # ---------------------------------------------------------------------------
 # The page
 
-NOTICES = """(() => [...document.querySelectorAll('div.notice[role="alertdialog"]')].map(n => ({
+NOTICES = """(() => [...document.querySelectorAll('dialog.notice[role="alertdialog"]')].map(n => ({
     caption: (n.querySelector('.notice-caption') || {}).textContent,
     text: (n.querySelector('.notice-text') || {}).innerText,
     buttons: [...n.querySelectorAll('button.notice-button')].map(b => b.textContent),
-    firstFocused: document.activeElement === n.querySelector('button.notice-button')})))()"""
+    firstFocused: document.activeElement === n.querySelector('button.notice-button'),
+    modal: n.matches(':modal')})))()"""
 
 
 def Notices(page):
@@ -74,13 +75,14 @@ def Notices(page):
 
 def ExpectNotice(page, caption, text, buttons, timeout=60):
     """Waits for the notice and checks it is the only one and what it says."""
-    page.wait_for("document.querySelector('div.notice[role=\"alertdialog\"]') !== null", timeout)
+    page.wait_for("document.querySelector('dialog.notice[role=\"alertdialog\"]') !== null", timeout)
     notices = Notices(page)
     Check(len(notices) == 1, "%d notices at once: %s" % (len(notices), notices))
     notice = notices[0]
     Check((notice["caption"], notice["text"], notice["buttons"]) == (caption, text, buttons),
           "notice %r, expected caption %r, text %r, buttons %r" % (notice, caption, text, buttons))
     Check(notice["firstFocused"], "the notice's first button has not the focus")
+    Check(notice["modal"], "the notice is not modal: the page behind it can be reached")
     print("seen: notice %r" % notice)
 
 
@@ -88,10 +90,10 @@ def Answer(page, label):
     """Clicks the notice's button with this label (a user gesture) and waits
     until that notice is gone (the next may show at once)."""
     box = page.evaluate("""(() => {
-        const b = [...document.querySelectorAll('div.notice button.notice-button')]
+        const b = [...document.querySelectorAll('dialog.notice button.notice-button')]
             .find(b => b.textContent === %s);
         if (!b) return null;
-        window.answeredNotice = b.closest('div.notice');
+        window.answeredNotice = b.closest('dialog.notice');
         const r = b.getBoundingClientRect();
         return [r.x + r.width / 2, r.y + r.height / 2]; })()""" % Js(label))
     Check(box, "no notice button %r" % label)
@@ -275,6 +277,10 @@ def StartWindowed(page):
 def ScenarioQuestion(page, run):
     ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     ExpectStagesInOrder(page, ["question"])
+    # Only a button answers: Escape, a dialog's close key, leaves it open.
+    page.key("Escape")
+    time.sleep(0.3)
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     Check("answer" not in page.stages(), "the program went on before the question was answered")
 
 
