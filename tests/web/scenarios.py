@@ -392,6 +392,16 @@ def ScenarioAudio(page, run):
     ExpectSilent(page, 2)
 
 
+def ScenarioAudioOtherRate(page, run):
+    """A browser that plays at another rate than the program mixes at: the
+    music goes through the page's resampler."""
+    StartWindowed(page)
+    Listen(page)
+    rate = page.evaluate("window.solvinter.audioContext.sampleRate")
+    Check(rate == OTHER_AUDIO_RATE, "the audio context plays at %r, expected %d" % (rate, OTHER_AUDIO_RATE))
+    ExpectAudible(page)
+
+
 def ScenarioNoWebAudio(page, run):
     ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     Answer(page, "No")
@@ -464,6 +474,14 @@ def Truncate(name):
 
 
 NO_WEB_AUDIO = "delete window.AudioContext; delete window.webkitAudioContext;"
+# An audio context at a rate of its own, whatever the page asks for.
+OTHER_AUDIO_RATE = 48000
+OTHER_RATE_AUDIO = """(() => {
+    const Context = window.AudioContext;
+    window.AudioContext = function (options) {
+        return new Context(Object.assign({}, options, { sampleRate: %d }));
+    };
+})();""" % OTHER_AUDIO_RATE
 NO_WEBGL = """(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
@@ -486,6 +504,7 @@ SCENARIOS = {
     "no-data": (ScenarioNoData, WithoutFolder("data"), None,
                 ["data/fon.jpg", "data/snow.jpg", "data/Cristmas.ogg"]),
     "audio": (ScenarioAudio, None, None, []),
+    "audio-other-rate": (ScenarioAudioOtherRate, None, OTHER_RATE_AUDIO, []),
     "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
     "no-webgl": (ScenarioNoWebGl, None, NO_WEBGL, []),
     "double-tap": (ScenarioDoubleTap, None, None, []),
