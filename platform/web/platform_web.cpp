@@ -1,7 +1,19 @@
-// The browser backend: the page's program, built with Emscripten. The page
-// (site/index.html and its script, SolvinterPage) owns the DOM; this file
-// keeps the page's handles in one place and maps each step of the scene
-// window onto the page:
+// The browser backend: the page's program, built with Emscripten.
+//
+// Supported: one window (a canvas) at a time, keys as Windows virtual-key
+//   codes, full screen, a hidden cursor, one pixel format (RGB, depth,
+//   double-buffered) with OpenGL 1.1 + GLU from our own layer over WebGL 1,
+//   modal notices (OK, Yes/No), JPEG pictures, data files over HTTP, 16-bit
+//   stereo sound, the tick count and sleeps, a kept-awake screen.
+// Not supported: display modes other than the screen's own (full screen is
+//   the canvas scaled), a pixel format with stencil, accumulation or
+//   auxiliary buffers, window frames and positions, mouse messages, a
+//   process that exits (the page shows its end card instead).
+//
+// The page (site/index.html and its modules) owns the DOM; every call into
+// it goes through the bridge (web_bridge.h, web_bridge.js). This file keeps
+// the backend's state in one place and maps each step of the scene window
+// onto the page:
 //
 //   facility              | in the browser
 //   ----------------------+-----------------------------------------------------------
@@ -23,7 +35,6 @@
 //
 // Every wait (a frame, a sleep, a notice, a file) gives the page back to the
 // browser through Asyncify, so the program's own loop runs unchanged.
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <deque>
@@ -34,6 +45,7 @@
 
 #include "platform/platform.h"
 #include "platform/web/gl11/gl11_context.h"
+#include "platform/web/web_bridge.h"
 #include "platform/web/web_key_codes.h"
 
 struct PlatformInstance {
@@ -60,19 +72,8 @@ struct PlatformGlContext {
 
 namespace {
 
-// What the browser reports, as the page's script queues it (SolvinterPage.events).
-enum BrowserEventKind {
-    BrowserNone = 0,
-    BrowserKeyDown = 1,
-    BrowserKeyUp = 2,
-    BrowserHidden = 3,
-    BrowserVisible = 4,
-    BrowserLeftFullscreen = 5,
-    BrowserDoubleTap = 6,
-};
-
 // The page's handles and the message queues.
-struct WebPage {
+struct BackendData {
     PlatformInstance instance{};
     std::map<std::string, WindowProc> classes;
     std::unique_ptr<PlatformWindow> window;  // the canvas; there is one at most
@@ -86,62 +87,45 @@ struct WebPage {
     std::string title;
 };
 
-WebPage page;
-
-EM_JS(int, WebCreateCanvas, (int width, int height), { return SolvinterPage.createCanvas(width, height); });
-EM_JS(void, WebShowCanvas, (), { SolvinterPage.showCanvas(); });
-EM_JS(void, WebRemoveCanvas, (), { SolvinterPage.removeCanvas(); });
-EM_JS(void, WebSetTitle, (const char* title), { document.title = UTF8ToString(title); });
-EM_JS(int, WebPageHidden, (), { return document.hidden ? 1 : 0; });
-EM_JS(int, WebScreenSide, (int height), { return height ? screen.height : screen.width; });
-EM_JS(void, WebSetCursorHidden, (int hidden), { SolvinterPage.setCursorHidden(hidden != 0); });
-EM_JS(int, WebIsFullscreen, (), { return SolvinterPage.isFullscreen() ? 1 : 0; });
-EM_ASYNC_JS(int, WebEnterFullscreen, (), { return (await SolvinterPage.enterFullscreen()) ? 1 : 0; });
-EM_ASYNC_JS(void, WebExitFullscreen, (), { await SolvinterPage.exitFullscreen(); });
-EM_ASYNC_JS(void, WebPresentFrame, (), { await SolvinterPage.presentFrame(); });
-EM_JS(void, WebLoseContext, (), { SolvinterPage.loseContext(); });
-
-// The next event the page has queued: its kind, and for keys the key's name,
-// where it is and whether Alt was held.
-EM_JS(int, WebTakeEvent, (char* key, int keySize, char* code, int codeSize, int* alt), {
-    const event = SolvinterPage.events.shift();
-    if (!event) return 0;
-    stringToUTF8(event.key || "", key, keySize);
-    stringToUTF8(event.code || "", code, codeSize);
-    HEAP32[alt >> 2] = event.alt ? 1 : 0;
-    return event.kind;
-});
+BackendData& GetBackendData() {
+    static BackendData data;
+    return data;
+}
 
 intptr_t Send(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    auto found = page.classes.find(window->className);
-    if (found == page.classes.end()) return 0;
+    BackendData& data = GetBackendData();
+    auto found = data.classes.find(window->className);
+    if (found == data.classes.end()) return 0;
     return found->second(window, message, wParam, lParam);
 }
 
 void Queue(unsigned message, uintptr_t wParam) {
-    page.ready.push_back({page.window.get(), message, wParam, 0});
+    BackendData& data = GetBackendData();
+    data.ready.push_back({data.window.get(), message, wParam, 0});
 }
 
 // A key pressed and released at once (a tap, or the browser's own Escape):
 // the release waits for an idle pass, so the loop sees the key down once.
 void QueueKeyPress(unsigned key) {
+    BackendData& data = GetBackendData();
     Queue(MessageKeyDown, key);
-    page.afterIdle.push_back({page.window.get(), MessageKeyUp, key, 0});
+    data.afterIdle.push_back({data.window.get(), MessageKeyUp, key, 0});
 }
 
 void QueueKey(bool down, unsigned key, bool alt) {
+    BackendData& data = GetBackendData();
     if (key == 0 || key > 255) return;
     // As on the desktop, keys held with Alt, and F10, are system keys.
     bool system = alt || key == KeyF10;
     unsigned message =
         down ? (system ? MessageSysKeyDown : MessageKeyDown) : (system ? MessageSysKeyUp : MessageKeyUp);
     if (down) {
-        page.keyDownSinceIdle[key] = true;
+        data.keyDownSinceIdle[key] = true;
         Queue(message, key);
-    } else if (page.keyDownSinceIdle[key]) {
+    } else if (data.keyDownSinceIdle[key]) {
         // The browser hands over a whole frame's keys at once: a key pressed
         // and released within one frame still counts once.
-        page.afterIdle.push_back({page.window.get(), message, key, 0});
+        data.afterIdle.push_back({data.window.get(), message, key, 0});
     } else {
         Queue(message, key);
     }
@@ -149,29 +133,30 @@ void QueueKey(bool down, unsigned key, bool alt) {
 
 // Takes one event from the page and queues its messages; false when none is left.
 bool TakeBrowserEvent() {
+    BackendData& data = GetBackendData();
     char key[32];
     char code[32];
     int alt = 0;
     int kind = WebTakeEvent(key, sizeof key, code, sizeof code, &alt);
-    if (kind == BrowserNone) return false;
-    if (!page.window) return true;  // nothing to tell yet
+    if (kind == WebEventNone) return false;
+    if (!data.window) return true;  // nothing to tell yet
     switch (kind) {
-        case BrowserKeyDown:
-        case BrowserKeyUp:
-            QueueKey(kind == BrowserKeyDown, WebVirtualKey(key, code), alt != 0);
+        case WebEventKeyDown:
+        case WebEventKeyUp:
+            QueueKey(kind == WebEventKeyDown, WebVirtualKey(key, code), alt != 0);
             break;
-        case BrowserHidden:
+        case WebEventHidden:
             Queue(MessageActivate, 1u << 16);  // inactive and minimised
             break;
-        case BrowserVisible:
+        case WebEventVisible:
             Queue(MessageActivate, 1);
             break;
-        case BrowserLeftFullscreen:
+        case WebEventLeftFullscreen:
             // The browser's own Escape, which the page never sees: the
             // program switches to its window as on Enter.
-            if (page.fullscreenHeld && !WebIsFullscreen()) QueueKeyPress(KeyEnter);
+            if (data.fullscreenHeld && !WebIsFullscreen()) QueueKeyPress(KeyEnter);
             break;
-        case BrowserDoubleTap:
+        case WebEventDoubleTap:
             QueueKeyPress(KeyEnter);
             break;
     }
@@ -183,16 +168,18 @@ bool TakeBrowserEvent() {
 // ---------------------------------------------------------------------------
 // Window class and window
 
-InstanceHandle PlatformGetInstance() { return &page.instance; }
+InstanceHandle PlatformGetInstance() { return &GetBackendData().instance; }
 
 bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandle) {
-    if (!className || !proc || page.classes.count(className)) return false;
-    page.classes[className] = proc;
+    BackendData& data = GetBackendData();
+    if (!className || !proc || data.classes.count(className)) return false;
+    data.classes[className] = proc;
     return true;
 }
 
 bool PlatformUnregisterClass(const char* className, InstanceHandle) {
-    return className && page.classes.erase(className) == 1;
+    BackendData& data = GetBackendData();
+    return className && data.classes.erase(className) == 1;
 }
 
 // The page draws no frame around the canvas.
@@ -204,26 +191,29 @@ int PlatformScreenHeight() { return WebScreenSide(1); }
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle, int, int, int width,
                                   int height, InstanceHandle) {
-    if (!className || page.window || !page.classes.count(className) || width <= 0 || height <= 0)
+    BackendData& data = GetBackendData();
+    if (!className || data.window || !data.classes.count(className) || width <= 0 || height <= 0)
         return nullptr;
     if (!WebCreateCanvas(width, height)) return nullptr;
-    page.window.reset(new PlatformWindow{className, width, height, PlatformDc{}, false});
-    page.window->dc = PlatformDc{page.window.get(), 0};
-    PlatformSetWindowTitle(page.window.get(), title);
-    return page.window.get();
+    data.window.reset(new PlatformWindow{className, width, height, PlatformDc{}, false});
+    data.window->dc = PlatformDc{data.window.get(), 0};
+    PlatformSetWindowTitle(data.window.get(), title);
+    return data.window.get();
 }
 
 bool PlatformDestroyWindow(WindowHandle window) {
-    if (!window || window != page.window.get()) return false;
+    BackendData& data = GetBackendData();
+    if (!window || window != data.window.get()) return false;
     WebRemoveCanvas();
-    page.window.reset();
-    page.ready.clear();
-    page.afterIdle.clear();
+    data.window.reset();
+    data.ready.clear();
+    data.afterIdle.clear();
     return true;
 }
 
 void PlatformShowWindow(WindowHandle window) {
-    if (!window || window != page.window.get()) return;
+    BackendData& data = GetBackendData();
+    if (!window || window != data.window.get()) return;
     WebShowCanvas();
     // As on the desktop, showing delivers the activation and the client size
     // before the call returns.
@@ -237,8 +227,9 @@ void PlatformSetForegroundWindow(WindowHandle) {}
 void PlatformSetFocus(WindowHandle) {}
 
 void PlatformSetWindowTitle(WindowHandle window, const char* title) {
-    if (!window || window != page.window.get() || !title || page.title == title) return;
-    page.title = title;
+    BackendData& data = GetBackendData();
+    if (!window || window != data.window.get() || !title || data.title == title) return;
+    data.title = title;
     WebSetTitle(title);
 }
 
@@ -246,30 +237,32 @@ void PlatformSetWindowTitle(WindowHandle window, const char* title) {
 // Messages
 
 bool PlatformPeekMessage(WindowMessage* message) {
+    BackendData& data = GetBackendData();
     for (;;) {
-        if (!page.ready.empty()) {
-            *message = page.ready.front();
-            page.ready.pop_front();
+        if (!data.ready.empty()) {
+            *message = data.ready.front();
+            data.ready.pop_front();
             return true;
         }
         if (!TakeBrowserEvent()) break;
     }
-    if (!page.posted.empty()) {
-        *message = page.posted.front();
-        page.posted.pop_front();
+    if (!data.posted.empty()) {
+        *message = data.posted.front();
+        data.posted.pop_front();
         return true;
     }
     // The loop's idle pass follows: the held releases come after it.
-    for (bool& held : page.keyDownSinceIdle) held = false;
-    for (const WindowMessage& held : page.afterIdle) page.ready.push_back(held);
-    page.afterIdle.clear();
+    for (bool& held : data.keyDownSinceIdle) held = false;
+    for (const WindowMessage& held : data.afterIdle) data.ready.push_back(held);
+    data.afterIdle.clear();
     return false;
 }
 
 void PlatformTranslateMessage(const WindowMessage*) {}
 
 intptr_t PlatformDispatchMessage(const WindowMessage* message) {
-    if (!message->window || message->window != page.window.get()) return 0;
+    BackendData& data = GetBackendData();
+    if (!message->window || message->window != data.window.get()) return 0;
     return Send(message->window, message->message, message->wParam, message->lParam);
 }
 
@@ -280,7 +273,8 @@ intptr_t PlatformDefWindowProc(WindowHandle window, unsigned message, uintptr_t 
 }
 
 void PlatformPostQuitMessage(int exitCode) {
-    page.posted.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
+    BackendData& data = GetBackendData();
+    data.posted.push_back({nullptr, MessageQuit, static_cast<uintptr_t>(exitCode), 0});
 }
 
 // ---------------------------------------------------------------------------
@@ -290,35 +284,40 @@ void PlatformPostQuitMessage(int exitCode) {
 // canvas scaled to fit; the browser allows it only just after a click or a
 // key, and a refusal is a mode the display does not offer.
 bool PlatformChangeDisplayMode(int width, int height, int bits) {
+    BackendData& data = GetBackendData();
     if (width <= 0 || height <= 0 || bits > 32) return false;
     if (!WebEnterFullscreen()) return false;
-    page.fullscreenHeld = true;
+    data.fullscreenHeld = true;
     return true;
 }
 
 void PlatformRestoreDisplayMode() {
-    page.fullscreenHeld = false;
+    BackendData& data = GetBackendData();
+    data.fullscreenHeld = false;
     if (WebIsFullscreen()) WebExitFullscreen();
 }
 
-bool PlatformDisplayModeInForce() { return page.fullscreenHeld && WebIsFullscreen(); }
+bool PlatformDisplayModeInForce() { return GetBackendData().fullscreenHeld && WebIsFullscreen(); }
 
 void PlatformShowCursor(bool show) {
-    page.cursorHidden += show ? -1 : 1;
-    WebSetCursorHidden(page.cursorHidden > 0 ? 1 : 0);
+    BackendData& data = GetBackendData();
+    data.cursorHidden += show ? -1 : 1;
+    WebSetCursorHidden(data.cursorHidden > 0 ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
 // GL context
 
 DcHandle PlatformGetDc(WindowHandle window) {
-    if (!window || window != page.window.get()) return nullptr;
+    BackendData& data = GetBackendData();
+    if (!window || window != data.window.get()) return nullptr;
     window->dcTaken = true;
     return &window->dc;
 }
 
 bool PlatformReleaseDc(WindowHandle window, DcHandle dc) {
-    if (!window || window != page.window.get() || dc != &window->dc || !window->dcTaken) return false;
+    BackendData& data = GetBackendData();
+    if (!window || window != data.window.get() || dc != &window->dc || !window->dcTaken) return false;
     window->dcTaken = false;
     return true;
 }
@@ -338,18 +337,14 @@ bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) 
 }
 
 GlContextHandle PlatformCreateGlContext(DcHandle dc) {
-    if (!dc || dc->pixelFormat == 0 || dc->window != page.window.get()) return nullptr;
+    BackendData& data = GetBackendData();
+    if (!dc || dc->pixelFormat == 0 || dc->window != data.window.get()) return nullptr;
     // The page makes the first window's context while the question waits,
-    // with these attributes (MakeReadyCanvas in solvinter-page.js); a second
-    // request for a canvas's context gets the one it has.
+    // with the same attributes (site/scene-canvas.js); a second request for
+    // a canvas's context gets the one it has.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
-    attributes.alpha = EM_FALSE;
-    attributes.depth = EM_TRUE;
-    attributes.stencil = EM_FALSE;
-    attributes.antialias = EM_FALSE;
-    attributes.premultipliedAlpha = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_FALSE;
+    WebFillGlContextAttributes(&attributes);
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     // Our GL layer uses plain WebGL 1; asking the browser for each of its
@@ -369,24 +364,25 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
         emscripten_webgl_destroy_context(webgl);
         return nullptr;
     }
-    page.contexts.push_back(std::unique_ptr<PlatformGlContext>(new PlatformGlContext{webgl, gl}));
-    return page.contexts.back().get();
+    data.contexts.push_back(std::unique_ptr<PlatformGlContext>(new PlatformGlContext{webgl, gl}));
+    return data.contexts.back().get();
 }
 
 bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
+    BackendData& data = GetBackendData();
     Gl11Flush();  // the held draws belong to the context current until now
     if (!dc && !context) {
         Gl11MakeCurrent(nullptr);
         return emscripten_webgl_make_context_current(0) == EMSCRIPTEN_RESULT_SUCCESS;
     }
-    if (!dc || !context || dc->window != page.window.get()) return false;
+    if (!dc || !context || dc->window != data.window.get()) return false;
     if (emscripten_webgl_make_context_current(context->webgl) != EMSCRIPTEN_RESULT_SUCCESS) return false;
     Gl11MakeCurrent(context->gl);
     return true;
 }
 
 bool PlatformDeleteGlContext(GlContextHandle context) {
-    auto& contexts = page.contexts;
+    auto& contexts = GetBackendData().contexts;
     for (auto it = contexts.begin(); it != contexts.end(); ++it) {
         if (it->get() != context) continue;
         // The GL layer frees its WebGL objects in its own context.

@@ -2,17 +2,10 @@
 // it) with the caption, the text and the buttons the program asks for. The
 // program waits until a button is pressed (Asyncify); the dialog's first
 // button has the focus, so Enter answers it.
-#include <emscripten.h>
-
 #include "platform/platform.h"
+#include "platform/web/web_bridge.h"
 
 namespace {
-
-EM_ASYNC_JS(int, WebShowNotice, (const char* text, const char* caption, const char* icon, int yesNo), {
-    if (!window.SolvinterPage) return 0;
-    return await SolvinterPage.showNotice(UTF8ToString(caption), UTF8ToString(text), UTF8ToString(icon),
-                                          yesNo != 0);
-});
 
 const char* IconName(NoticeIcon icon) {
     switch (icon) {

@@ -2,8 +2,6 @@
 // ReadRegularFile and must pass the picture limits before the browser's own
 // decoder sees them; the decoded pixels are turned into the bottom-up
 // B, G, R, X layout and drawn into plain 32-bit bitmaps.
-#include <emscripten.h>
-
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "platform/shared/data_files.h"
 #include "platform/shared/picture_bitmap.h"
 #include "platform/shared/picture_limits.h"
+#include "platform/web/web_bridge.h"
 #include "platform/web/web_picture_pixels.h"
 
 struct PlatformPicture {
@@ -52,42 +51,6 @@ bool JpegHasEnd(const unsigned char* bytes, size_t size) {
     }
     return false;
 }
-
-// Decodes the bytes with the browser (no colour management, so the values
-// are the file's own) and keeps the RGBA pixels until WebTakeDecodedPixels.
-// False when the browser cannot decode them.
-EM_ASYNC_JS(int, WebDecodePicture, (const unsigned char* bytes, int size, int* width, int* height), {
-    Module.solvinterDecoded = null;
-    try {
-        const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {
-            type:
-                "image/jpeg"
-        });
-        const image =
-            await createImageBitmap(blob, {colorSpaceConversion : "none", premultiplyAlpha : "none"});
-        const w = image.width;
-        const h = image.height;
-        if (w <= 0 || h <= 0) return 0;
-        const canvas = typeof OffscreenCanvas != "undefined" ? new OffscreenCanvas(w, h)
-                                                             : document.createElement("canvas");
-        canvas.width = w;
-        canvas.height = h;
-        const context = canvas.getContext("2d", {willReadFrequently : true});
-        context.drawImage(image, 0, 0);
-        if (image.close) image.close();
-        Module.solvinterDecoded = context.getImageData(0, 0, w, h).data;
-        HEAP32[width >> 2] = w;
-        HEAP32[height >> 2] = h;
-        return 1;
-    } catch (error) {
-        return 0;
-    }
-});
-
-EM_JS(void, WebTakeDecodedPixels, (unsigned char* target), {
-    HEAPU8.set(Module.solvinterDecoded, target);
-    Module.solvinterDecoded = null;
-});
 
 }  // namespace
 

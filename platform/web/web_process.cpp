@@ -9,16 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/shared/sound_control.h"
-
-namespace {
-
-EM_JS(void, WebShowEndCard, (int status), {
-    if (window.SolvinterPage) SolvinterPage.showEndCard(status);
-});
-
-EM_ASYNC_JS(void, WebWaitForever, (), { await new Promise(function(){}); });
-
-}  // namespace
+#include "platform/web/web_bridge.h"
 
 uint32_t PlatformTickCount() {
     return static_cast<uint32_t>(static_cast<unsigned long long>(emscripten_get_now()));

@@ -17,7 +17,6 @@ Needs Debian's firefox-esr, xvfb and python3-websocket; run with
 
 import base64
 import ctypes
-import itertools
 import json
 import os
 import select
@@ -25,12 +24,10 @@ import signal
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
 
-import websocket
-
 import devtools
+from command_socket import CommandSocket
 
 # Shared with the Chromium driver; the scenarios take both from their driver.
 StaticServer = devtools.StaticServer
@@ -142,11 +139,7 @@ class Browser:
 
     def __init__(self, extra_preferences=None):
         self.preferences = dict(PREFERENCES, **(extra_preferences or {}))
-        self._ids = itertools.count(1)
-        self._lock = threading.Condition()
-        self._replies = {}
         self._pages = {}
-        self._closed = False
         self.xvfb = self.process = self.socket = None
 
     def __enter__(self):
@@ -190,10 +183,8 @@ class Browser:
                     port = json.load(f)["ws_port"]
             except (OSError, ValueError, KeyError):
                 time.sleep(0.05)
-        self.socket = websocket.create_connection("ws://127.0.0.1:%d/session" % port,
-                                                  timeout=None, suppress_origin=True)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        self.socket = CommandSocket("ws://127.0.0.1:%d/session" % port, lambda m: m.get("type") == "event",
+                                    self._event, BidiError)
         self.send("session.new", {"capabilities": {}})
         self.send("session.subscribe", {"events": ["log.entryAdded"]})
 
@@ -203,53 +194,24 @@ class Browser:
                 self.send("browser.close", timeout=5)
             except Exception:
                 pass
-            self._closed = True
+            self.socket.close()
         if self.process:
             _Stop(self.process, 15)
-        if self.socket:
-            try:
-                self.socket.close()
-            except Exception:
-                pass
         if self.xvfb:
             _Stop(self.xvfb, 5)
         if getattr(self, "log", None):
             self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def _read(self):
-        while True:
-            try:
-                message = json.loads(self.socket.recv())
-            except Exception:
-                with self._lock:
-                    self._closed = True
-                    self._lock.notify_all()
-                return
-            with self._lock:
-                if message.get("type") == "event":
-                    params = message.get("params", {})
-                    page = self._pages.get(params.get("source", {}).get("context"))
-                    if page:
-                        page._event(message["method"], params)
-                elif "id" in message:
-                    self._replies[message["id"]] = message
-                    self._lock.notify_all()
+    def _event(self, message):
+        params = message.get("params", {})
+        page = self._pages.get(params.get("source", {}).get("context"))
+        if page:
+            page._event(message["method"], params)
 
     def send(self, method, params=None, timeout=30):
         """Sends one command and returns its result; raises on an error reply."""
-        ident = next(self._ids)
-        self.socket.send(json.dumps({"id": ident, "method": method, "params": params or {}}))
-        deadline = time.monotonic() + timeout * WAIT_SCALE
-        with self._lock:
-            while ident not in self._replies:
-                if self._closed:
-                    raise BidiError("the browser went away during " + method)
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise BidiError("no answer to " + method)
-                self._lock.wait(left)
-            reply = self._replies.pop(ident)
+        reply = self.socket.call(method, {"method": method, "params": params or {}}, timeout)
         if reply.get("type") == "error":
             raise BidiError("%s: %s: %s" % (method, reply.get("error"), reply.get("message")))
         return reply.get("result", {})
@@ -259,8 +221,7 @@ class Browser:
         runs in every document before the page's own scripts."""
         context = self.send("browsingContext.create", {"type": "tab"})["context"]
         page = Page(self, context)
-        with self._lock:
-            self._pages[context] = page
+        self._pages[context] = page
         self.send("browsingContext.setViewport", {"context": context, "devicePixelRatio": 1,
                                                   "viewport": {"width": width, "height": height}})
         if init_script:

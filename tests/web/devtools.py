@@ -15,7 +15,6 @@ Needs Debian's chromium and python3-websocket; run with /usr/bin/python3.
 
 import base64
 import http.server
-import itertools
 import json
 import os
 import shutil
@@ -26,7 +25,7 @@ import threading
 import time
 import zlib
 
-import websocket
+from command_socket import WAIT_SCALE, CommandSocket
 
 CHROMIUM_FLAGS = [
     "--headless=new",
@@ -41,11 +40,6 @@ CHROMIUM_FLAGS = [
     "--mute-audio",
     "--autoplay-policy=user-gesture-required",
 ]
-
-# How much longer every wait may last on a busy machine (as the desktop
-# tests' SOLVINTER_WAIT_SCALE).
-WAIT_SCALE = float(os.environ.get("SOLVINTER_WAIT_SCALE", "3"))
-
 
 class DevToolsError(Exception):
     pass
@@ -98,11 +92,7 @@ class Browser:
 
     def __init__(self, extra_flags=()):
         self.extra_flags = list(extra_flags)
-        self._ids = itertools.count(1)
-        self._lock = threading.Condition()
-        self._replies = {}
         self._sessions = {}
-        self._closed = False
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="solvinter-chromium-")
@@ -125,10 +115,8 @@ class Browser:
                 raise DevToolsError("chromium gave no DevTools port")
             time.sleep(0.05)
         port, path = open(portFile).read().split("\n")[:2]
-        self.socket = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path),
-                                                  timeout=None, suppress_origin=True)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        self.socket = CommandSocket("ws://127.0.0.1:%s%s" % (port, path), lambda m: "id" not in m,
+                                    self._event, DevToolsError)
         return self
 
     def __exit__(self, *exc):
@@ -136,54 +124,26 @@ class Browser:
             self.send("Browser.close", timeout=5)
         except Exception:
             pass
-        self._closed = True
+        self.socket.close()
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-        try:
-            self.socket.close()
-        except Exception:
-            pass
         self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def _read(self):
-        while True:
-            try:
-                message = json.loads(self.socket.recv())
-            except Exception:
-                with self._lock:
-                    self._closed = True
-                    self._lock.notify_all()
-                return
-            with self._lock:
-                if "id" in message:
-                    self._replies[message["id"]] = message
-                    self._lock.notify_all()
-                else:
-                    page = self._sessions.get(message.get("sessionId"))
-                    if page:
-                        page._event(message["method"], message.get("params", {}))
+    def _event(self, message):
+        page = self._sessions.get(message.get("sessionId"))
+        if page:
+            page._event(message["method"], message.get("params", {}))
 
     def send(self, method, params=None, session=None, timeout=30):
         """Sends one command and returns its result; raises on an error reply."""
-        ident = next(self._ids)
-        message = {"id": ident, "method": method, "params": params or {}}
+        message = {"method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        self.socket.send(json.dumps(message))
-        deadline = time.monotonic() + timeout * WAIT_SCALE
-        with self._lock:
-            while ident not in self._replies:
-                if self._closed:
-                    raise DevToolsError("the browser went away during " + method)
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise DevToolsError("no answer to " + method)
-                self._lock.wait(left)
-            reply = self._replies.pop(ident)
+        reply = self.socket.call(method, message, timeout)
         if "error" in reply:
             raise DevToolsError("%s: %s" % (method, reply["error"].get("message")))
         return reply.get("result", {})
@@ -194,8 +154,7 @@ class Browser:
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, target, session)
-        with self._lock:
-            self._sessions[session] = page
+        self._sessions[session] = page
         page.send("Page.enable")
         page.send("Runtime.enable")
         page.send("Log.enable")

@@ -52,9 +52,9 @@ def OneRun(server, browser):
         WarmUp(browser)
     page = browser.new_page(1024, 768)
     page.navigate(server.url + "/index.html?stages")
-    page.wait_for("document.querySelector('div.notice button.notice-button') !== null", 60)
+    page.wait_for("document.querySelector('.notice button.notice-button') !== null", 60)
     origin = page.evaluate("performance.timeOrigin")
-    box = page.evaluate("""(() => { const b = [...document.querySelectorAll('div.notice button.notice-button')]
+    box = page.evaluate("""(() => { const b = [...document.querySelectorAll('.notice button.notice-button')]
         .find(b => b.textContent === 'No'); const r = b.getBoundingClientRect();
         return [r.x + r.width / 2, r.y + r.height / 2]; })()""")
     page.click(box[0], box[1])

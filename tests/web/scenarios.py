@@ -61,11 +61,12 @@ def Js(value):
 # ---------------------------------------------------------------------------
 # The page
 
-NOTICES = """(() => [...document.querySelectorAll('div.notice[role="alertdialog"]')].map(n => ({
+NOTICES = """(() => [...document.querySelectorAll('dialog.notice[role="alertdialog"]')].map(n => ({
     caption: (n.querySelector('.notice-caption') || {}).textContent,
     text: (n.querySelector('.notice-text') || {}).innerText,
     buttons: [...n.querySelectorAll('button.notice-button')].map(b => b.textContent),
-    firstFocused: document.activeElement === n.querySelector('button.notice-button')})))()"""
+    firstFocused: document.activeElement === n.querySelector('button.notice-button'),
+    modal: n.matches(':modal')})))()"""
 
 
 def Notices(page):
@@ -74,13 +75,14 @@ def Notices(page):
 
 def ExpectNotice(page, caption, text, buttons, timeout=60):
     """Waits for the notice and checks it is the only one and what it says."""
-    page.wait_for("document.querySelector('div.notice[role=\"alertdialog\"]') !== null", timeout)
+    page.wait_for("document.querySelector('dialog.notice[role=\"alertdialog\"]') !== null", timeout)
     notices = Notices(page)
     Check(len(notices) == 1, "%d notices at once: %s" % (len(notices), notices))
     notice = notices[0]
     Check((notice["caption"], notice["text"], notice["buttons"]) == (caption, text, buttons),
           "notice %r, expected caption %r, text %r, buttons %r" % (notice, caption, text, buttons))
     Check(notice["firstFocused"], "the notice's first button has not the focus")
+    Check(notice["modal"], "the notice is not modal: the page behind it can be reached")
     print("seen: notice %r" % notice)
 
 
@@ -88,10 +90,10 @@ def Answer(page, label):
     """Clicks the notice's button with this label (a user gesture) and waits
     until that notice is gone (the next may show at once)."""
     box = page.evaluate("""(() => {
-        const b = [...document.querySelectorAll('div.notice button.notice-button')]
+        const b = [...document.querySelectorAll('dialog.notice button.notice-button')]
             .find(b => b.textContent === %s);
         if (!b) return null;
-        window.answeredNotice = b.closest('div.notice');
+        window.answeredNotice = b.closest('dialog.notice');
         const r = b.getBoundingClientRect();
         return [r.x + r.width / 2, r.y + r.height / 2]; })()""" % Js(label))
     Check(box, "no notice button %r" % label)
@@ -275,6 +277,10 @@ def StartWindowed(page):
 def ScenarioQuestion(page, run):
     ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     ExpectStagesInOrder(page, ["question"])
+    # Only a button answers: Escape, a dialog's close key, leaves it open.
+    page.key("Escape")
+    time.sleep(0.3)
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     Check("answer" not in page.stages(), "the program went on before the question was answered")
 
 
@@ -386,6 +392,16 @@ def ScenarioAudio(page, run):
     ExpectSilent(page, 2)
 
 
+def ScenarioAudioOtherRate(page, run):
+    """A browser that plays at another rate than the program mixes at: the
+    music goes through the page's resampler."""
+    StartWindowed(page)
+    Listen(page)
+    rate = page.evaluate("window.solvinter.audioContext.sampleRate")
+    Check(rate == OTHER_AUDIO_RATE, "the audio context plays at %r, expected %d" % (rate, OTHER_AUDIO_RATE))
+    ExpectAudible(page)
+
+
 def ScenarioNoWebAudio(page, run):
     ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
     Answer(page, "No")
@@ -458,6 +474,14 @@ def Truncate(name):
 
 
 NO_WEB_AUDIO = "delete window.AudioContext; delete window.webkitAudioContext;"
+# An audio context at a rate of its own, whatever the page asks for.
+OTHER_AUDIO_RATE = 48000
+OTHER_RATE_AUDIO = """(() => {
+    const Context = window.AudioContext;
+    window.AudioContext = function (options) {
+        return new Context(Object.assign({}, options, { sampleRate: %d }));
+    };
+})();""" % OTHER_AUDIO_RATE
 NO_WEBGL = """(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
@@ -480,6 +504,7 @@ SCENARIOS = {
     "no-data": (ScenarioNoData, WithoutFolder("data"), None,
                 ["data/fon.jpg", "data/snow.jpg", "data/Cristmas.ogg"]),
     "audio": (ScenarioAudio, None, None, []),
+    "audio-other-rate": (ScenarioAudioOtherRate, None, OTHER_RATE_AUDIO, []),
     "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
     "no-webgl": (ScenarioNoWebGl, None, NO_WEBGL, []),
     "double-tap": (ScenarioDoubleTap, None, None, []),

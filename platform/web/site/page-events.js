@@ -1,0 +1,73 @@
+// The page's events the program reads, queued in the order they came: keys
+// (none while a notice is open, which answers Enter itself), the page hidden
+// and shown, the browser leaving full screen, and a double tap on a touch
+// screen.
+import { hooks } from "./page-hooks.js";
+import { eventKinds } from "./page-shared.js";
+import { FirstNoticeButton, NoticeOpen } from "./notice-dialog.js";
+import { FullscreenElement, RequestWakeLock } from "./scene-canvas.js";
+
+// Keys whose browser default (scrolling, moving the focus, going back)
+// would get in the way of the greeting.
+const keysWithoutDefault = new Set([
+  "Enter", "Escape", " ", "Tab", "Backspace", "ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown",
+]);
+
+// Two taps closer in time and place than these are Enter.
+const doubleTapMilliseconds = 400;
+const doubleTapPixels = 48;
+
+export function ListenForPageEvents(events) {
+  const stage = document.getElementById("stage");
+  let lastTap = null;
+
+  function OnKey(event) {
+    if (hooks.ended || event.isComposing) return;
+    if (NoticeOpen()) {
+      // Enter answers the notice's first button, wherever the focus went;
+      // Escape leaves the notice open.
+      const first = FirstNoticeButton();
+      if (event.type === "keydown" && event.key === "Enter" && first &&
+          !document.activeElement.classList.contains("notice-button")) {
+        event.preventDefault();
+        first.click();
+      }
+      if (event.key === "Escape") event.preventDefault();
+      return;
+    }
+    if (keysWithoutDefault.has(event.key) && !event.ctrlKey && !event.metaKey) event.preventDefault();
+    events.push({
+      kind: event.type === "keydown" ? eventKinds.keyDown : eventKinds.keyUp,
+      key: event.key,
+      code: event.code,
+      alt: event.altKey,
+    });
+  }
+  window.addEventListener("keydown", OnKey);
+  window.addEventListener("keyup", OnKey);
+
+  document.addEventListener("visibilitychange", function () {
+    events.push({ kind: document.hidden ? eventKinds.hidden : eventKinds.visible });
+    if (!document.hidden && !hooks.ended) RequestWakeLock();
+  });
+
+  function OnFullscreenChange() {
+    if (!FullscreenElement()) events.push({ kind: eventKinds.leftFullscreen });
+  }
+  document.addEventListener("fullscreenchange", OnFullscreenChange);
+  document.addEventListener("webkitfullscreenchange", OnFullscreenChange);
+
+  stage.addEventListener("touchend", function (event) {
+    if (NoticeOpen() || hooks.ended || !event.changedTouches.length) return;
+    const touch = event.changedTouches[0];
+    const now = performance.now();
+    if (lastTap && now - lastTap.time < doubleTapMilliseconds &&
+        Math.hypot(touch.clientX - lastTap.x, touch.clientY - lastTap.y) < doubleTapPixels) {
+      lastTap = null;
+      events.push({ kind: eventKinds.doubleTap });
+    } else {
+      lastTap = { time: now, x: touch.clientX, y: touch.clientY };
+    }
+    event.preventDefault();
+  });
+}

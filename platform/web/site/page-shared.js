@@ -1,0 +1,42 @@
+// The values the page and the program share, written once: the page's
+// modules import them, and the program's half of the page (web_bridge.js)
+// reads those it needs from window.SolvinterPage. The numbers of the event
+// kinds and of the answers are the program's own (web_bridge.h and the
+// notice answers of platform.h), which the page must send unchanged.
+export const eventKinds = Object.freeze({
+  keyDown: 1,
+  keyUp: 2,
+  hidden: 3,
+  visible: 4,
+  leftFullscreen: 5,
+  doubleTap: 6,
+});
+
+export const answers = Object.freeze({ ok: 1, yes: 6, no: 7 });
+
+// The scene window's drawing buffer, in pixels.
+export const sceneWidth = 800;
+export const sceneHeight = 600;
+
+// The rate the program mixes its sound at; a context at another rate is fed
+// through the bridge's resampler.
+export const audioRate = 44100;
+
+// The files the program reads as it starts, relative to the page.
+export const earlyFetches = Object.freeze([
+  "fonts/LiberationSans-Regular.solids",
+  "data/snow.jpg",
+  "data/fon.jpg",
+  "data/Cristmas.ogg",
+]);
+
+// The scene's WebGL context: the page makes the first one early, the
+// program asks for it again with these, and gets that one.
+export const webglAttributes = Object.freeze({
+  alpha: false,
+  depth: true,
+  stencil: false,
+  antialias: false,
+  premultipliedAlpha: false,
+  preserveDrawingBuffer: false,
+});
