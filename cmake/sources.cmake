@@ -39,7 +39,9 @@ set(platformSharedSources
   platform/shared/baked_glyphs.cpp
   platform/shared/glyph_lists.cpp
   platform/shared/glyph_solid.cpp
+  platform/shared/music_source.cpp
   platform/shared/music_stream.cpp
+  platform/shared/ogg_pages.cpp
   platform/shared/picture_cache.cpp
   platform/shared/picture_limits.cpp
   platform/shared/sound_mixer.cpp

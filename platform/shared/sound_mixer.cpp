@@ -14,6 +14,7 @@
 #include "platform/shared/music_stream.h"
 #include "platform/shared/sound_control.h"
 #include "platform/shared/sound_device.h"
+#include "platform/shared/sound_mixer.h"
 
 #include <cmath>
 #include <cstddef>
@@ -178,14 +179,10 @@ bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags) {
     return true;
 }
 
-SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length) {
-    if (!soundOpen || !path || slot < -1) return nullptr;
-    std::vector<unsigned char> bytes;
-    if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
-    std::shared_ptr<const MusicSource> source;
-    MusicStream* firstStream = nullptr;
-    if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
+namespace {
 
+SampleHandle KeepSample(int slot, std::shared_ptr<const MusicSource> source, MusicStream* firstStream,
+                        unsigned mode) {
     if (slot == -1) {
         slot = FreeSlotNumber();
     } else {
@@ -195,6 +192,23 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
     PlatformSample* sample = new PlatformSample{std::move(source), firstStream, slot, loop};
     loadedSamples.push_back(sample);
     return sample;
+}
+
+}  // namespace
+
+SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length) {
+    if (!soundOpen || !path || slot < -1) return nullptr;
+    std::vector<unsigned char> bytes;
+    if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
+    std::shared_ptr<const MusicSource> source;
+    MusicStream* firstStream = nullptr;
+    if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
+    return KeepSample(slot, std::move(source), firstStream, mode);
+}
+
+SampleHandle LoadArrivingMusicSample(int slot, std::shared_ptr<const MusicSource> source, unsigned mode) {
+    if (!soundOpen || !source || slot < -1) return nullptr;
+    return KeepSample(slot, std::move(source), nullptr, mode);
 }
 
 int PlatformSoundPlay(int channel, SampleHandle sample) {
