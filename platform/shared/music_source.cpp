@@ -36,8 +36,8 @@ constexpr size_t maxStoreChunks = 2 * maxMusicFileBytes / storeChunkBytes;
 const unsigned char emptyCommentPacket[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
 uint32_t Little32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 enum class Phase {
@@ -52,7 +52,7 @@ enum class Phase {
 struct LinkReading {
     uint32_t serial = 0;
     std::vector<unsigned char> identificationPage;
-    int headerPackets = 0;  // header packets complete so far
+    int headerPackets = 0;   // header packets complete so far
     size_t packetBytes = 0;  // of the header packet in hand
     unsigned char packetStart[7] = {};
     std::vector<unsigned char> setup;
@@ -101,9 +101,9 @@ void ConcludeAtEndOfPages(MusicSource* source, bool readFailed) {
             break;
         case Phase::headers:
             // A link that never got its headers is left out.
-            Conclude(source, source->linksDone == 0   ? MusicArrival::bad
-                             : readFailed             ? MusicArrival::cutShort
-                                                      : MusicArrival::whole);
+            Conclude(source, source->linksDone == 0 ? MusicArrival::bad
+                             : readFailed           ? MusicArrival::cutShort
+                                                    : MusicArrival::whole);
             break;
         case Phase::audio:
             Conclude(source, MusicArrival::cutShort);
@@ -135,7 +135,8 @@ bool Store(MusicSource* source, const unsigned char* bytes, size_t count) {
 
 // A Vorbis identification header alone on the first page of its stream.
 bool ReadIdentification(const OggPage& page, LinkReading* link) {
-    if ((page.flags & oggPageFirst) == 0 || (page.flags & (oggPageContinued | oggPageLast)) != 0) return false;
+    if ((page.flags & oggPageFirst) == 0 || (page.flags & (oggPageContinued | oggPageLast)) != 0)
+        return false;
     if (page.segments != 1 || page.lacing[0] != identificationBytes) return false;
     const unsigned char* packet = page.body;
     if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;
@@ -145,7 +146,8 @@ bool ReadIdentification(const OggPage& page, LinkReading* link) {
     int shortBlock = packet[28] & 0x0f;
     int longBlock = packet[28] >> 4;
     if (channels < 1 || channels > maxMusicChannels) return false;
-    if (rate < static_cast<uint32_t>(minMusicRate) || rate > static_cast<uint32_t>(maxMusicRate)) return false;
+    if (rate < static_cast<uint32_t>(minMusicRate) || rate > static_cast<uint32_t>(maxMusicRate))
+        return false;
     if (shortBlock < 6 || longBlock > 13 || shortBlock > longBlock) return false;
     if ((packet[29] & 1) == 0) return false;  // framing bit
     link->serial = page.serial;

@@ -89,7 +89,6 @@ void SetDownmixWeights(int channels, MusicStream* stream) {
     }
 }
 
-
 enum class Take { frame, starved, ended };
 enum class Stage { staged, starved, linkEnded, musicEnded };
 
@@ -180,7 +179,12 @@ Take TakeSourceFrame(MusicStream* stream, bool loop, float* frame, double* step)
             ++stream->passFrames;
             return Take::frame;
         }
-        if (stream->ended) return Take::ended;
+        // Music found bad ends now, not once the stream has caught up with it.
+        if (stream->ended || MusicSourceArrival(*stream->source) == MusicArrival::bad) {
+            CloseDecoder(stream);
+            stream->ended = true;
+            return Take::ended;
+        }
         if (!stream->decoder) {
             Take opened = OpenLink(stream);
             if (opened == Take::starved) {
@@ -286,20 +290,20 @@ MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, i
     return stream;
 }
 
-bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop) {
-    if (!stream) return false;
+MusicMixed MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop) {
+    if (!stream) return MusicMixed::ended;
     for (int i = 0; i < frameCount; ++i) {
         while (stream->position >= 1.0) {
-            if (!ShiftFrames(stream, loop)) return true;  // waiting for more of the music
+            if (!ShiftFrames(stream, loop)) return MusicMixed::waiting;
         }
-        if (!stream->currentValid) return false;
+        if (!stream->currentValid) return MusicMixed::ended;
         // At equal rates the position stays 0, and each frame passes unchanged.
         float along = static_cast<float>(stream->position);
         mix[2 * i] += stream->current[0] + (stream->next[0] - stream->current[0]) * along;
         mix[2 * i + 1] += stream->current[1] + (stream->next[1] - stream->current[1]) * along;
         stream->position += stream->step;
     }
-    return true;
+    return MusicMixed::playing;
 }
 
 void CloseMusicStream(MusicStream* stream) {

@@ -25,11 +25,15 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr
 // arriving, it starts as soon as the first link's headers have come. Null
 // when memory is refused.
 MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate);
+enum class MusicMixed {
+    playing,  // every frame was mixed
+    waiting,  // the music stopped short for bytes that have not arrived yet
+    ended,    // the music has nothing more to play
+};
 // Adds the next frameCount stereo frames (interleaved left, right; full scale
 // 1.0) into mix. With loop set, whole music wraps to its beginning at its end;
-// without, or when the music was cut short, it ends. While the bytes it needs
-// have not arrived, the rest of mix is left as it was (silence) and the
-// stream goes on from there at the next call. False once the stream has
-// nothing more to play.
-bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop);
+// without, or when the music was cut short, it ends. When it waits or ends,
+// the rest of mix is left as it was (silence); a waiting stream goes on from
+// there at the next call that finds more bytes.
+MusicMixed MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop);
 void CloseMusicStream(MusicStream* stream);

@@ -16,7 +16,8 @@ struct ChecksumTable {
     ChecksumTable() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t value = i << 24;
-            for (int bit = 0; bit < 8; ++bit) value = value & 0x80000000u ? value << 1 ^ 0x04c11db7u : value << 1;
+            for (int bit = 0; bit < 8; ++bit)
+                value = value & 0x80000000u ? value << 1 ^ 0x04c11db7u : value << 1;
             entries[i] = value;
         }
     }
@@ -33,8 +34,8 @@ uint32_t PageChecksum(const unsigned char* page, size_t size) {
 }
 
 uint32_t Little32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void PutLittle(uint64_t value, int bytes, unsigned char* p) {
@@ -61,7 +62,8 @@ OggPageRead ReadOggPage(const unsigned char* data, size_t size, OggPage* page) {
     if (size < wanted) return OggPageRead::needMore;
     if (PageChecksum(data, wanted) != Little32(data + checksumAt)) return OggPageRead::notAPage;
     page->flags = data[5];
-    page->granule = static_cast<uint64_t>(Little32(data + 6)) | static_cast<uint64_t>(Little32(data + 10)) << 32;
+    page->granule = static_cast<uint64_t>(Little32(data + 6)) | static_cast<uint64_t>(Little32(data + 10))
+                                                                    << 32;
     page->serial = Little32(data + 14);
     page->sequence = Little32(data + 18);
     page->segments = data[segmentCountAt];
@@ -113,9 +115,11 @@ uint32_t AppendOggPackets(const OggPacketBytes* packets, int packetCount, uint32
         size_t count = lacing.size() - segment < 255 ? lacing.size() - segment : 255;
         size_t bytes = 0;
         bool anyEnds = false;
-        for (size_t i = segment; i < segment + count; ++i) bytes += lacing[i], anyEnds = anyEnds || endsPacket[i];
-        AppendOggPage(continued ? unsigned{oggPageContinued} : 0u, anyEnds ? 0 : oggNoGranule, serial, sequence++,
-                      lacing.data() + segment, static_cast<int>(count), body.data() + bodyAt, bytes, out);
+        for (size_t i = segment; i < segment + count; ++i)
+            bytes += lacing[i], anyEnds = anyEnds || endsPacket[i];
+        AppendOggPage(continued ? unsigned{oggPageContinued} : 0u, anyEnds ? 0 : oggNoGranule, serial,
+                      sequence++, lacing.data() + segment, static_cast<int>(count), body.data() + bodyAt,
+                      bytes, out);
         continued = !endsPacket[segment + count - 1];
         segment += count;
         bodyAt += bytes;

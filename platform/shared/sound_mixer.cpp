@@ -9,12 +9,12 @@
 // next start finds the device ready. Reopening an audio device costs a
 // noticeable pause on some systems, and the program closes and starts the
 // layer at every switch between full screen and window.
+#include "platform/shared/sound_mixer.h"
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/music_stream.h"
 #include "platform/shared/sound_control.h"
 #include "platform/shared/sound_device.h"
-#include "platform/shared/sound_mixer.h"
 
 #include <cmath>
 #include <cstddef>
@@ -74,7 +74,7 @@ void FillFromChannels(int16_t* frames, int frameCount, void*) {
     for (size_t i = 0; i < values; ++i) mixBuffer[i] = 0.0f;
     for (Channel& channel : channels) {
         if (!channel.stream) continue;
-        if (!MixMusicStream(channel.stream, mixBuffer.data(), frameCount, channel.loop)) {
+        if (MixMusicStream(channel.stream, mixBuffer.data(), frameCount, channel.loop) == MusicMixed::ended) {
             // Played to its end: the channel is free again.
             CloseMusicStream(channel.stream);
             channel.stream = nullptr;
