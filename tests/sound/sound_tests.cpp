@@ -5,7 +5,9 @@
 // libvorbisfile.
 #include "ogg_test_files.h"
 #include "platform/platform.h"
+#include "platform/shared/music_source.h"
 #include "platform/shared/sound_control.h"
+#include "platform/shared/sound_mixer.h"
 #include "vorbis_writer.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +383,33 @@ TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength) {
         EXPECT_EQ(sample != nullptr, c.loads) << "offset " << c.offset << " length " << c.length;
     }
     FinishCapture(output);
+}
+
+// Music still arriving, as the page plays it: the sample plays silence until
+// its bytes come (here the headers first, then the rest), then the tone whole.
+TEST_F(SoundLayer, ArrivingMusicPlaysAsItsBytesCome) {
+    const size_t length = fixtures->toneLength;
+    std::vector<char> ogg = ReadBytes(fixtures->tone);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(ogg.data());
+    std::string outputPath = StartCapture("arriving");
+    std::shared_ptr<MusicSource> music = CreateMusicSource();
+    SampleHandle sample = LoadArrivingMusicSample(-1, music, SoundModeLoopOff);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(PlatformSoundPlay(0, sample), 0);
+    WaitForMoreFrames(outputPath, length / 2);
+    const size_t headers = 200;
+    EXPECT_TRUE(AppendMusicBytes(music.get(), bytes, headers));
+    WaitForMoreFrames(outputPath, length / 2);
+    size_t arrivedBy = static_cast<size_t>(FileSize(outputPath) / 4);
+    EXPECT_TRUE(AppendMusicBytes(music.get(), bytes + headers, ogg.size() - headers));
+    FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
+    WaitForMoreFrames(outputPath, 3 * length);
+    std::vector<int16_t> output = FinishCapture(outputPath);
+
+    size_t start = ToneStartIn(output);
+    EXPECT_GE(start + 2 * 2048, arrivedBy);  // nothing before the bytes came (give or take a device buffer)
+    EXPECT_LE(LargestDifferenceFromTone(output, start), decoderTolerance);
+    EXPECT_TRUE(SilentBetween(output, start + length, output.size() / 2));
 }
 
 TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange) {
