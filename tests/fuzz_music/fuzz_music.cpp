@@ -3,8 +3,9 @@
 // looping, offset 0, length 0) and played on channel 0; then the device's
 // fill function runs for several seconds of output, which covers many loops
 // of a small file. Every input must give either no sample or one that plays.
-// Then the same input arrives as a download does, in pieces whose sizes the
-// input's first byte sets, with a stretch of the music mixed after each.
+// Then the same input arrives as a download does, in as many pieces (up to
+// 64) as the input's first byte says, with a stretch of the music mixed
+// after each.
 #include "platform/platform.h"
 #include "platform/shared/music_stream.h"
 
@@ -23,6 +24,7 @@ constexpr int mixRate = 44100;
 constexpr int framesPerPull = 2048;
 constexpr int pullsPerInput = 64;  // about 3 s of output
 constexpr int framesPerPiece = 512;
+constexpr size_t maxPieces = 64;
 constexpr int framesAfterArrival = 16 * 2048;
 
 std::string musicPath;
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MusicStream* stream = OpenMusicStream(arriving, mixRate);
     if (!arriving || !stream) std::abort();
     static float mix[2 * framesAfterArrival];
-    size_t piece = size > 0 ? 1 + data[0] * 61u : 1;
+    size_t pieces = size > 0 ? 1 + data[0] % maxPieces : 1;
+    size_t piece = size / pieces + 1;
     for (size_t at = 0; at < size; at += piece) {
         AppendMusicBytes(arriving.get(), data + at, size - at < piece ? size - at : piece);
         MixMusicStream(stream, mix, framesPerPiece, true);
