@@ -184,12 +184,6 @@ TEST(MusicStream, FilesPeopleHavePlayTheSameWhicheverWayTheyCome) {
     const size_t toneFrames = reference.size() / 2;
     ASSERT_GT(toneFrames, 10000u);
 
-    VorbisWriteSettings coverArt;  // tags a music tool writes with a picture in them
-    std::string picture(2u * 1024u * 1024u, 'A');
-    coverArt.title = picture.c_str();
-    VorbisWriteSettings hugeTags;
-    std::string hugePicture(maxCommentPacketBytes + 1, 'A');
-    hugeTags.title = hugePicture.c_str();
     VorbisWriteSettings secondLink;
     secondLink.serialNumber = 2;
 
@@ -202,8 +196,9 @@ TEST(MusicStream, FilesPeopleHavePlayTheSameWhicheverWayTheyCome) {
 
     const FileCase cases[] = {
         {"plain", tone, Ending::loops},
-        {"2 MB of tags", ToneFile(coverArt), Ending::loops},
-        {"tags over the bound", ToneFile(hugeTags), Ending::refused},
+        {"2 MB of tags (cover art)", WithBigTag(tone, 2u * 1024u * 1024u), Ending::loops},
+        {"tags just within the bound", WithBigTag(tone, maxCommentPacketBytes - 64), Ending::loops},
+        {"tags over the bound", WithBigTag(tone, maxCommentPacketBytes), Ending::refused},
         {"100 KB after the last page", Joined(tone, trailing), Ending::loops},
         {"chained, two links", Joined(tone, ToneFile(secondLink)), Ending::loops},
         {"cut short at 60 %", Bytes(tone.begin(), tone.begin() + tone.size() * 6 / 10), Ending::playsOnce},
