@@ -41,14 +41,15 @@ SourceList(commandLineSources
 
 # Platform services every backend links: the program's file names in the
 # platform's form, mixing and streaming the music (with its Vorbis decoder),
-# the kept decoded pictures, glyph solids from resolved shapes, the baked
-# solids file and the recording of glyph lists. Portable C and C++ (and GL
-# 1.1) only.
+# the kept decoded pictures and their orientation tag, glyph solids from
+# resolved shapes, the baked solids file and the recording of glyph lists.
+# Portable C and C++ (and GL 1.1) only.
 SourceList(platformSharedSources
   platform/shared/baked_glyphs.cpp
   platform/shared/data_files.cpp
   platform/shared/glyph_lists.cpp
   platform/shared/glyph_solid.cpp
+  platform/shared/jpeg_orientation.cpp
   platform/shared/music_source.cpp
   platform/shared/music_stream.cpp
   platform/shared/ogg_pages.cpp

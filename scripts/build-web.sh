@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/lib/apt.sh
-InstallMissingPackages --quiet emscripten libstb-dev cmake
+InstallMissingPackages --quiet emscripten libstb-dev cmake brotli
 
 # Debian's emcc runs on node and needs Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs
@@ -27,4 +27,17 @@ if [ -d platform/web/fonts ]; then
 fi
 cp LICENSE "$site/LICENSE.txt"
 cp THIRD-PARTY-NOTICES.txt "$site/THIRD-PARTY-NOTICES.txt"
+# The code's size once expanded, for the progress bar of a compressed download.
+printf '%s\n' \
+  "// The size of the program's code (solvinter.wasm) once expanded, for the" \
+  "// progress bar: written by scripts/build-web.sh." \
+  "export const programBytes = $(stat -c %s "$site/solvinter.wasm");" >"$site/program-size.js"
+# Precompressed copies beside each text and code file, for hosts that send a
+# file's .gz or .br to a browser that accepts it (README: "The web page").
+# Pictures and music are compressed already.
+find "$site" -type f \( -name '*.html' -o -name '*.js' -o -name '*.css' -o -name '*.wasm' -o -name '*.txt' \
+  -o -name '*.solids' \) | while read -r file; do
+  gzip -9 -n -k -f "$file"
+  brotli -q 11 -k -f "$file"
+done
 echo "The page is in $site: serve it with python3 -m http.server -d $site"

@@ -47,6 +47,8 @@ testPackages=(
   # over the DevTools protocol, and Firefox ESR on Xvfb over WebDriver BiDi,
   # from Debian's Python
   emscripten chromium firefox-esr python3 python3-websocket
+  # the site's precompressed copies (.br beside .gz) for hosts that serve them
+  brotli
 )
 
 packages=("${runPackages[@]}")

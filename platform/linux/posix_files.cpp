@@ -45,3 +45,6 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsig
     }
     return ok;
 }
+
+// A file on a disk is read whole: its bytes are all there at once.
+bool StartFileArrival(const std::string&, size_t, FileArrivalSink) { return false; }

@@ -18,3 +18,20 @@ std::string LocalDataName(const char* programName);
 // False, with contents emptied and nothing left open, when it is missing,
 // not a regular file, empty, larger than maxBytes or unreadable.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents);
+
+// Where a file read as it arrives delivers itself, on the program's thread
+// (between its waits, in the browser).
+struct FileArrivalSink {
+    // Takes the next piece; false ends the read (nothing more is wanted).
+    bool (*piece)(void* context, const unsigned char* bytes, size_t count);
+    // Called once, last: whole when every byte arrived and the file was within
+    // its size; otherwise it was missing, failed, stalled or grew too large.
+    void (*end)(void* context, bool whole);
+    void* context;
+};
+
+// Starts reading the file piece by piece as its bytes arrive, at most
+// maxBytes of it, and returns at once. False when this platform reads its
+// files whole (a disk answers at once): the caller then uses ReadRegularFile,
+// and the sink is never called.
+bool StartFileArrival(const std::string& path, size_t maxBytes, FileArrivalSink sink);

@@ -196,8 +196,45 @@ SampleHandle KeepSample(int slot, std::shared_ptr<const MusicSource> source, Mus
 
 }  // namespace
 
+namespace {
+
+// A music file read as it arrives feeds its source while the source lives:
+// once the sample is freed (the layer closed), the next piece ends the read.
+bool TakeMusicPiece(void* context, const unsigned char* bytes, size_t count) {
+    std::shared_ptr<MusicSource> source = static_cast<std::weak_ptr<MusicSource>*>(context)->lock();
+    return source && AppendMusicBytes(source.get(), bytes, count);
+}
+
+void EndMusicArrival(void* context, bool whole) {
+    auto* held = static_cast<std::weak_ptr<MusicSource>*>(context);
+    if (std::shared_ptr<MusicSource> source = held->lock())
+        FinishMusicBytes(source.get(), whole ? MusicInputEnd::allArrived : MusicInputEnd::readFailed);
+    delete held;
+}
+
+// Where the platform reads files as they arrive (the browser), the music
+// plays from its first pages on, rather than after the whole file. Null
+// where files are read whole.
+SampleHandle LoadMusicAsItArrives(int slot, const char* path, unsigned mode) {
+    std::shared_ptr<MusicSource> source = CreateMusicSource();
+    if (!source) return nullptr;
+    auto* held = new (std::nothrow) std::weak_ptr<MusicSource>(source);
+    if (!held) return nullptr;
+    if (!StartFileArrival(LocalDataName(path), maxMusicFileBytes,
+                          FileArrivalSink{TakeMusicPiece, EndMusicArrival, held})) {
+        delete held;
+        return nullptr;
+    }
+    return LoadArrivingMusicSample(slot, std::move(source), mode);
+}
+
+}  // namespace
+
 SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length) {
     if (!soundOpen || !path || slot < -1) return nullptr;
+    if (offset == 0 && length == 0) {
+        if (SampleHandle arriving = LoadMusicAsItArrives(slot, path, mode)) return arriving;
+    }
     std::vector<unsigned char> bytes;
     if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
     std::shared_ptr<const MusicSource> source;

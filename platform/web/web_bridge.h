@@ -50,6 +50,13 @@ void WebWaitForever();  // waits for ever
 // Files and pictures: each result is kept on the page until taken.
 double WebFetchFile(const char* url, double maxBytes);  // waits; the size, or -1
 void WebTakeFetchedBytes(unsigned char* target);
+// Starts reading a file as it arrives; the page hands each piece to
+// WebFilePieceBuffer and WebFilePieceArrived and the end to
+// WebFileArrivalEnded (web_files.cpp), all under this number.
+void WebStartFileArrival(const char* url, double maxBytes, int number);
+unsigned char* WebFilePieceBuffer(int number, int size);  // defined in C++, called by the page
+int WebFilePieceArrived(int number, int size);            // defined in C++, called by the page
+void WebFileArrivalEnded(int number, int whole);          // defined in C++, called by the page
 int WebDecodePicture(const unsigned char* bytes, int size, int* width, int* height);  // waits; 0 on failure
 void WebTakeDecodedPixels(unsigned char* target);
 

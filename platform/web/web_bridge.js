@@ -106,33 +106,53 @@ mergeInto(LibraryManager.library, {
 
   // Files and pictures ---------------------------------------------------------
 
-  // Fetches the URL (or takes the page's early fetch of it) and keeps its
-  // bytes here until WebTakeFetchedBytes copies them. The size, or -1 on any
-  // failure or when the answer is larger than maxBytes.
+  // Reads the URL whole through the page's reader (or takes the page's early
+  // read of it) and keeps its bytes here until WebTakeFetchedBytes copies
+  // them. The size, or -1 when it is missing, failed, stalled or is larger
+  // than maxBytes.
   WebFetchFile: function (url, maxBytes) {
     return Asyncify.handleAsync(async function () {
       Module.solvinterFetched = null;
+      let address;
       try {
-        const address = new URL(UTF8ToString(url), document.baseURI).href;
-        const early = Module.solvinterEarlyFetches;
-        let response;
-        if (early && early.has(address)) {
-          response = await early.get(address);
-          early.delete(address);
-        } else {
-          response = await fetch(address, { cache: "no-cache" });
-        }
-        if (!response || !response.ok) return -1;
-        const announced = Number(response.headers.get("Content-Length"));
-        if (announced > maxBytes) return -1;
-        const bytes = new Uint8Array(await response.arrayBuffer());
-        if (bytes.length == 0 || bytes.length > maxBytes) return -1;
-        Module.solvinterFetched = bytes;
-        return bytes.length;
+        address = new URL(UTF8ToString(url), document.baseURI).href;
       } catch (error) {
         return -1;
       }
+      const outcome = await SolvinterPage.readWhole(address, maxBytes);
+      if (outcome.kind != "whole" || !outcome.bytes || outcome.bytes.length == 0) return -1;
+      Module.solvinterFetched = outcome.bytes;
+      return outcome.bytes.length;
     });
+  },
+  // Reads the URL as it arrives: each piece is copied into the program's
+  // room for it (WebFilePieceBuffer) and handed over (WebFilePieceArrived),
+  // between the program's waits; the end is WebFileArrivalEnded. Returns at
+  // once.
+  WebStartFileArrival: function (url, maxBytes, number) {
+    let address = null;
+    try {
+      address = new URL(UTF8ToString(url), document.baseURI).href;
+    } catch (error) {}
+    const sink = {
+      piece: function (bytes) {
+        if (bytes.length == 0) return true;
+        const at = _WebFilePieceBuffer(number, bytes.length);
+        if (!at) return false;
+        HEAPU8.set(bytes, at);
+        return _WebFilePieceArrived(number, bytes.length) != 0;
+      },
+      end: function (whole) {
+        _WebFileArrivalEnded(number, whole ? 1 : 0);
+      },
+    };
+    if (address) {
+      SolvinterPage.readArriving(address, maxBytes, sink);
+    } else {
+      Promise.resolve().then(function () {
+        sink.end(false);
+      });
+    }
   },
   WebTakeFetchedBytes: function (target) {
     HEAPU8.set(Module.solvinterFetched, target);
@@ -147,7 +167,8 @@ mergeInto(LibraryManager.library, {
       Module.solvinterDecoded = null;
       try {
         const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: "image/jpeg" });
-        const image = await createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+        const image = await SolvinterPage.duringWait(
+          createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" }));
         const w = image.width;
         const h = image.height;
         if (w <= 0 || h <= 0) return 0;

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
+#include "platform/shared/jpeg_orientation.h"
 #include "platform/shared/picture_bitmap.h"
 #include "platform/shared/picture_limits.h"
 #include "platform/web/web_bridge.h"
@@ -61,6 +62,9 @@ PictureHandle PlatformLoadPicture(const char* path) {
     if (!ReadRegularFile(path, maxPictureFileBytes, &jpeg) ||
         !JpegWithinPictureLimits(jpeg.data(), jpeg.size()) || !JpegHasEnd(jpeg.data(), jpeg.size()))
         return nullptr;
+    // The browser would turn the picture by its orientation tag, which the
+    // desktop decoders ignore.
+    IgnoreJpegOrientation(jpeg.data(), jpeg.size());
     int width = 0;
     int height = 0;
     if (!WebDecodePicture(jpeg.data(), static_cast<int>(jpeg.size()), &width, &height)) return nullptr;

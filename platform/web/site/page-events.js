@@ -1,10 +1,12 @@
 // The page's events the program reads, queued in the order they came: keys
 // (none while a notice is open, which answers Enter itself), the page hidden
 // and shown, the browser leaving full screen, and a double tap on a touch
-// screen.
+// screen. An Escape during a wait ends the greeting at once (page-waits.js).
 import { hooks } from "./page-hooks.js";
 import { eventKinds } from "./page-shared.js";
 import { FirstNoticeButton, NoticeOpen } from "./notice-dialog.js";
+import { StopAllReads } from "./file-reader.js";
+import { EscapeQueued } from "./page-waits.js";
 import { FullscreenElement, RequestWakeLock } from "./scene-canvas.js";
 
 // Keys whose browser default (scrolling, moving the focus, going back)
@@ -42,9 +44,13 @@ export function ListenForPageEvents(events) {
       code: event.code,
       alt: event.altKey,
     });
+    if (event.type === "keydown" && event.key === "Escape") EscapeQueued();
   }
   window.addEventListener("keydown", OnKey);
   window.addEventListener("keyup", OnKey);
+
+  // A closing tab takes its downloads with it at once.
+  window.addEventListener("pagehide", StopAllReads);
 
   document.addEventListener("visibilitychange", function () {
     events.push({ kind: document.hidden ? eventKinds.hidden : eventKinds.visible });

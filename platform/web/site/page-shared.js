@@ -22,13 +22,19 @@ export const sceneHeight = 600;
 // through the bridge's resampler.
 export const audioRate = 44100;
 
-// The files the program reads as it starts, relative to the page.
+// The files the program reads as it starts, relative to the page, in the
+// order it reads them. The page asks for all but the last at once, and for
+// the last (the music, most of the bytes) once they have come.
 export const earlyFetches = Object.freeze([
   "fonts/LiberationSans-Regular.solids",
   "data/snow.jpg",
   "data/fon.jpg",
   "data/Cristmas.ogg",
 ]);
+
+// The largest file the program reads (the music's and the pictures' bound):
+// the page's early reads hold no more than this of any file.
+export const maxFileBytes = 64 * 1024 * 1024;
 
 // The scene's WebGL context: the page makes the first one early, the
 // program asks for it again with these, and gets that one.

@@ -1,12 +1,21 @@
-// Fetches the program's code (solvinter.wasm) with its progress shown, asks
-// for the files it reads as it starts, then starts it (solvinter.js).
+// Loads the program: its code (solvinter.wasm) compiled while it arrives,
+// with its progress shown, and its script (solvinter.js) fetched beside it;
+// then the files it reads as it starts, in the order it needs them, the
+// music last (early-reads.js). Any way the code fails to come (missing, cut
+// short, stalled, not code) ends in the page's message, never in an
+// uncaught error.
 import { hooks } from "./page-hooks.js";
-import { earlyFetches } from "./page-shared.js";
+import { StartEarlyReads } from "./early-reads.js";
+import { ReadFile, stallMilliseconds } from "./file-reader.js";
+import { programBytes } from "./program-size.js";
+import { DuringWait } from "./page-waits.js";
 
 const loading = document.getElementById("loading");
 const loadingLabel = document.getElementById("loading-label");
 const loadingProgress = document.getElementById("loading-progress");
 const bytesPerMegabyte = 1048576;
+// The code is a few hundred kilobytes; anything this large is not it.
+const maxProgramBytes = 64 * bytesPerMegabyte;
 
 export function HideLoading() {
   loading.hidden = true;
@@ -22,34 +31,80 @@ function ShowProgress(received, total) {
   }
 }
 
-async function FetchWithProgress(url) {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error("HTTP " + response.status);
-  const total = Number(response.headers.get("Content-Length")) || 0;
-  if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
-  const reader = response.body.getReader();
-  const chunks = [];
-  let received = 0;
-  ShowProgress(0, total);
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    chunks.push(value);
-    received += value.length;
-    ShowProgress(received, total);
-  }
-  const bytes = new Uint8Array(received);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
+let failed = false;
+
+function ShowLoadFailure(reason) {
+  if (failed || hooks.ended) return;
+  failed = true;
+  loading.hidden = false;
+  loadingProgress.hidden = true;
+  loadingLabel.textContent = "The greeting could not be loaded (" + reason + "). Reload the page to try again.";
+}
+
+const failureReasons = {
+  missing: "its code is missing or the line failed",
+  stalled: "nothing arrived for " + stallMilliseconds / 1000 + " s",
+  refused: "its code is far too large",
+};
+
+// The code's bytes go to the compiler as they arrive. The body handed to it
+// is a response of our own, so a host that labels the code wrongly does not
+// stop the compile.
+function CompileWhileArriving() {
+  let body = null;
+  const arriving = new ReadableStream({
+    start: function (controller) {
+      body = controller;
+    },
+  });
+  const compiled = WebAssembly.compileStreaming(
+    new Response(arriving, { headers: { "Content-Type": "application/wasm" } }));
+  let total = programBytes;
+  const read = ReadFile("solvinter.wasm", {
+    maxBytes: maxProgramBytes,
+    keep: false,
+    onResponse: function (response) {
+      if (!total && !response.headers.get("Content-Encoding"))
+        total = Number(response.headers.get("Content-Length")) || 0;
+      ShowProgress(0, total);
+    },
+    onPiece: function (piece) {
+      body.enqueue(piece);
+      return true;
+    },
+    onProgress: function (received) {
+      ShowProgress(received, total);
+    },
+  }).then(function (outcome) {
+    if (outcome.kind === "whole") {
+      body.close();
+      loadingProgress.value = 1;
+      loadingLabel.textContent = "Starting the greeting\u2026";
+      StartEarlyReads();
+    } else {
+      body.error(new Error(outcome.kind));
+      ShowLoadFailure(failureReasons[outcome.kind] || outcome.kind);
+    }
+    return outcome;
+  });
+  return DuringWait(
+    Promise.all([compiled, read]).then(
+      function (results) {
+        return results[0];
+      },
+      function () {
+        // A body that arrived whole but is no code (or was cut short).
+        ShowLoadFailure("its code is damaged");
+        return null;
+      }),
+    function () {
+      return hooks.ended;
+    });
 }
 
 // The program's settings. With ?stages in the address, its start-up stages
 // go to the console, one line each.
-function ProgramModule() {
+function ProgramModule(compiled) {
   const logStages = new URLSearchParams(location.search).has("stages");
   return {
     preRun: [
@@ -63,6 +118,21 @@ function ProgramModule() {
     printErr: function (text) {
       console.warn(text);
     },
+    // The code compiled as it came: the program waits for it (and for
+    // nothing when it failed: the page says why).
+    instantiateWasm: function (imports, receive) {
+      compiled
+        .then(function (module) {
+          if (!module) return;
+          return WebAssembly.instantiate(module, imports).then(function (instance) {
+            receive(instance, module);
+          });
+        })
+        .catch(function () {
+          ShowLoadFailure("its code does not fit its script");
+        });
+      return {};
+    },
     // The program could not start or stopped on a fault of its own: say so
     // in the page rather than leave it blank.
     onAbort: function () {
@@ -74,31 +144,13 @@ function ProgramModule() {
   };
 }
 
-export async function LoadProgram() {
-  window.Module = ProgramModule();
-  let bytes;
-  try {
-    bytes = await FetchWithProgress("solvinter.wasm");
-  } catch (error) {
-    loadingProgress.hidden = true;
-    loadingLabel.textContent = "The greeting could not be loaded (" + error.message + ").";
-    return;
-  }
-  loadingProgress.value = 1;
-  loadingLabel.textContent = "Starting the greeting\u2026";
-  // The files the program reads as it starts are asked for now (after its
-  // code, which they would slow on a slow line), while it starts and its
-  // question waits; its reads (WebFetchFile) take each answer once, as it
-  // came (a missing file stays missing).
-  const early = (window.Module.solvinterEarlyFetches = new Map());
-  for (const path of earlyFetches) {
-    const url = new URL(path, document.baseURI).href;
-    early.set(url, fetch(url, { cache: "no-cache" }).catch(function () {
-      return null;
-    }));
-  }
-  window.Module.wasmBinary = bytes;
+export function LoadProgram() {
+  const compiled = CompileWhileArriving();
+  window.Module = ProgramModule(compiled);
   const script = document.createElement("script");
   script.src = "solvinter.js";
+  script.onerror = function () {
+    ShowLoadFailure("its script is missing");
+  };
   document.body.appendChild(script);
 }

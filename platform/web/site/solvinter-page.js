@@ -2,14 +2,22 @@
 // loads the program with a progress bar, and gives it the page's parts as
 // window.SolvinterPage, which the program's half of the page
 // (web_bridge.js) calls: the canvas, the queue of key and page events it
-// reads, full screen, the in-page notices, the frame clock and the end card.
+// reads, full screen, the in-page notices, the frame clock, its files and
+// the end card.
+import { TakeEarlyArrival, TakeEarlyWhole } from "./early-reads.js";
+import { ReadFile, StopAllReads } from "./file-reader.js";
 import { UnlockAudio } from "./page-audio.js";
 import { hooks } from "./page-hooks.js";
 import { webglAttributes } from "./page-shared.js";
 import { ListenForPageEvents } from "./page-events.js";
+import { DuringWait, WatchWaits } from "./page-waits.js";
 import { NoticeOpen, ShowNotice } from "./notice-dialog.js";
 import { HideLoading, LoadProgram } from "./program-loader.js";
 import * as sceneCanvas from "./scene-canvas.js";
+
+// The page's script runs: its own message for a host that keeps it from
+// running stays hidden (solvinter.css).
+document.documentElement.classList.add("page-runs");
 
 const stage = document.getElementById("stage");
 const endCard = document.getElementById("end-card");
@@ -46,6 +54,25 @@ window.SolvinterPage = {
     return answered;
   },
 
+  // Files: whole (the program waits), or as they arrive (into sink:
+  // { piece(bytes) -> bool, end(whole) }).
+  readWhole: function (address, maxBytes) {
+    return window.SolvinterPage.duringWait(
+      TakeEarlyWhole(address, maxBytes) || ReadFile(address, { maxBytes: maxBytes }));
+  },
+  readArriving: function (address, maxBytes, sink) {
+    if (TakeEarlyArrival(address, maxBytes, sink)) return;
+    ReadFile(address, { maxBytes: maxBytes, keep: false, onPiece: sink.piece }).then(function (outcome) {
+      sink.end(outcome.kind === "whole");
+    });
+  },
+  // Another wait of the program's that Escape cuts short.
+  duringWait: function (promise) {
+    return DuringWait(promise, function () {
+      return hooks.ended;
+    });
+  },
+
   showEndCard: function (status) {
     hooks.ended = true;
     hooks.exitStatus = status;
@@ -61,5 +88,12 @@ document.getElementById("play-again").addEventListener("click", function () {
   location.reload();
 });
 
+// Escape during a wait: every read stops, and the greeting ends as after
+// Escape in the scene.
+WatchWaits(events, function () {
+  if (hooks.ended) return;
+  StopAllReads();
+  window.SolvinterPage.showEndCard(0);
+});
 ListenForPageEvents(events);
 LoadProgram();
