@@ -38,6 +38,7 @@ REFUSED_SLACK_BYTES = 8 * 1024 * 1024
 
 # The end card's coming, timed in the page against the Escape that caused it.
 TIME_ESCAPE = """(() => {
+    if (!document.getElementById('end-card')) return false;
     window.escapeAt = null; window.endedAt = null;
     addEventListener('keydown', e => { if (e.key === 'Escape') window.escapeAt = performance.now(); }, true);
     new MutationObserver(() => { if (!document.getElementById('end-card').hidden && window.endedAt === null)
@@ -153,8 +154,8 @@ def ExpectEndOnEscape(page):
 def CodeFails(page, server, run):
     """The page's message, and no uncaught exception (checked for every case)."""
     started = time.monotonic()
-    text = page.wait_for("(() => { const t = document.getElementById('loading-label').textContent;"
-                         " return t.startsWith('The greeting could not be loaded') && t; })()",
+    text = page.wait_for("(() => { const l = document.getElementById('loading-label'), t = l && l.textContent;"
+                         " return !!t && t.startsWith('The greeting could not be loaded') && t; })()",
                          STALL_SECONDS + 30)
     waited = time.monotonic() - started
     print("seen: %r after %.1f s" % (text, waited))
@@ -169,6 +170,7 @@ def ScriptsRefused(page, server, run):
     message = "(() => { const m = document.getElementById('no-start');" \
               " return getComputedStyle(m).visibility === 'visible' && m.getClientRects().length > 0 &&" \
               " getComputedStyle(document.getElementById('loading-label')).visibility === 'hidden'; })()"
+    page.wait_for("document.getElementById('no-start') !== null", 10)
     time.sleep(2)
     Check(not page.evaluate(message), "the message shows while the page may still be loading")
     page.wait_for(message, STALL_SECONDS + 10)
@@ -305,7 +307,9 @@ def Main(argv):
                     pass
                 raise
             time.sleep(0.5)
-            Check(not page.exceptions, "uncaught exceptions: %s" % page.exceptions)
+            # Firefox reports a module it refuses to run as an exception of the page.
+            exceptions = [text for text in page.exceptions if not (rule == "text-nosniff" and "MIME type" in text)]
+            Check(not exceptions, "uncaught exceptions: %s" % exceptions)
             print("console errors (the host's, allowed): %s" % [t for t in page.errors() if t not in page.exceptions])
     except (Failure, scenarios.devtools.DevToolsError) as failure:
         print("FAIL [%s]: %s" % (name, failure))

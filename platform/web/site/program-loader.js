@@ -82,8 +82,10 @@ function CompileWhileArriving() {
       loadingLabel.textContent = "Starting the greeting\u2026";
       StartEarlyReads();
     } else {
-      body.error(new Error(outcome.kind));
+      // Ended short, the body fails the compile, which is caught below (a
+      // body ended with an error would be logged by some browsers besides).
       ShowLoadFailure(failureReasons[outcome.kind] || outcome.kind);
+      body.close();
     }
     return outcome;
   });
