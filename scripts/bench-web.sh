@@ -17,7 +17,20 @@
 # browser (at most 60 a second); the Linux program presents as fast as it
 # draws. Figures only; nothing here passes or fails on a time.
 #
+# Then the page over emulated phone lines (DevTools' Slow 4G and Fast 3G, the
+# cache disabled, served as static hosts serve it with the precompressed
+# copies, the question answered 2 s after it shows; tests/web/line_figures.py):
+# navigation to the question, the answer to the first scene frame and to the
+# music heard and its file complete, and the bytes of each file on the wire
+# before the question and before the first frame. Targets on Slow 4G: the
+# question within 1.5 s, the first frame within 0.5 s of the answer, the
+# music heard before its file is complete.
+#
 # usage: scripts/bench-web.sh   (BENCH_RUNS=N: runs of each, default 5;
+#                                BENCH_LINE_RUNS=N: runs on each line, default 3;
+#                                BENCH_OTHER_SITE=DIR: another site (an older
+#                                build) measured on the lines beside this one,
+#                                served without compression;
 #                                BENCH_SKIP_BUILD=1: use build-web/site as it is)
 set -euo pipefail
 export LC_ALL=C
@@ -70,3 +83,36 @@ printf '%-52s %18s %10s\n' "question shown to its answer, clicked at once, ms" \
 printf '%-52s %18s %10s\n' "frames per second" \
     "$(PageMedian fps) ($(PageRange fps))" "$(grep -m1 '^frames per second' "$work/linux" | sed 's/([^)]*)//g' | awk '{ print $9 }')"
 echo "Load average (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) processors."
+
+lineRuns=${BENCH_LINE_RUNS:-3}
+echo
+echo "bench-web: $lineRuns runs of the page on each phone line"
+/usr/bin/python3 tests/web/line_figures.py "$site" "$lineRuns" slow-4g fast-3g | sed 's/^line /this /' >"$work/lines"
+if [ -n "${BENCH_OTHER_SITE:-}" ]; then
+    /usr/bin/python3 tests/web/line_figures.py "$BENCH_OTHER_SITE" "$lineRuns" slow-4g fast-3g --plain |
+        sed 's/^line /other /' >>"$work/lines"
+fi
+
+# LineMedian SITE LINE FIGURE [FILE]: the median over the runs, or "-".
+LineMedian() {
+    awk -v w="$1" -v l="$2" -v f="$3" -v n="${4:-}" '$1 == w && $2 == l && $3 == f && (n == "" || $4 == n) {
+        print (n == "" ? $4 : $5) }' "$work/lines" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+for who in this other; do
+    grep -q "^$who " "$work/lines" || continue
+    [ "$who" = this ] && echo "Medians of $lineRuns runs; this site, precompressed copies served" ||
+        echo "Medians of $lineRuns runs; $BENCH_OTHER_SITE, served as it is"
+    printf '%-44s %10s %10s\n' "figure, ms" "Slow 4G" "Fast 3G"
+    for figure in nav.question answer.frame answer.audible answer.music; do
+        printf '%-44s %10s %10s\n' "$figure" "$(LineMedian $who slow-4g $figure)" "$(LineMedian $who fast-3g $figure)"
+    done
+    for when in question frame; do
+        echo "bytes on the wire before the $when (Slow 4G, Fast 3G)"
+        awk -v w="$who" -v f="bytes.$when" '$1 == w && $3 == f { print $4 }' "$work/lines" | sort -u | while read -r file; do
+            printf '  %-42s %10s %10s\n' "$file" "$(LineMedian $who slow-4g bytes.$when "$file")" \
+                "$(LineMedian $who fast-3g bytes.$when "$file")"
+        done
+    done
+done

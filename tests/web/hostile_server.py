@@ -1,6 +1,7 @@
 """A loopback web server for the page's tests and figures that serves the
 site as static hosts do (a file's precompressed .br or .gz copy to a browser
-that accepts it, no caching) and, for the files named in its rules,
+that accepts it, no caching; or, precompressed False, every file as it is)
+and, for the files named in its rules,
 misbehaves on purpose the way bad hosts and bad lines do:
 
   stall          sends the first 100 kB, then nothing, the connection held open
@@ -92,7 +93,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         kind = TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
         encoding = None
         accepted = self.headers.get("Accept-Encoding", "")
-        if rule is None:
+        if rule is None and self.server.precompressed:
             for name, suffix in (("br", ".br"), ("gzip", ".gz")):
                 if name in accepted and os.path.isfile(local + suffix):
                     local, encoding = local + suffix, name
@@ -169,8 +170,9 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 class HostileServer:
-    def __init__(self, site, rules=None):
+    def __init__(self, site, rules=None, precompressed=True):
         self.site = os.path.abspath(site)
+        self.precompressed = precompressed
         self.rules = dict(rules or {})
         self.events = []
         self.lock = threading.Lock()
@@ -179,6 +181,7 @@ class HostileServer:
         self.server = _Server(("127.0.0.1", 0), _Handler)
         self.server.site = self.site
         self.server.rules = self.rules
+        self.server.precompressed = self.precompressed
         self.server.stopping = threading.Event()
         self.server.Note = self._Note
         self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
