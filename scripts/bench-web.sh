@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Figures of the browser build against the Linux program on the same machine
 # in the same run:
-#   - the site's size without data/: each file as it is and gzipped (-9), as
-#     a server that compresses sends it (target: under 1.5 MB gzipped);
+#   - the site's size without data/: each file as it is, gzipped (-9), as
+#     a server that compresses sends it (target: under 1.5 MB gzipped), and
+#     its precompressed .br copy;
 #   - navigation to the first scene frame in the page, less the time the
 #     question was open, and the Linux program's exec to first frame (the
 #     same figure of scripts/bench.sh); the answer to the first scene frame
@@ -44,11 +45,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-bench-web.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 echo "bench-web: the site without data/"
-(cd "$site" && find . -path ./data -prune -o -type f -print | sort) | while read -r file; do
-    printf '%s %s %s\n' "$(stat -c %s "$site/$file")" "$(gzip -9 -c "$site/$file" | wc -c)" "${file#./}"
-done >"$work/sizes"
-awk '{ printf "  %-44s %10d bytes %10d gzipped\n", $3, $1, $2; raw += $1; packed += $2 }
-    END { printf "  %-44s %10d bytes %10d gzipped (%.2f MB; target < 1.5 MB)\n", "all", raw, packed, packed / 1e6 }' \
+# (the precompressed copies are the files' other forms, shown beside them)
+(cd "$site" && find . -path ./data -prune -o -type f ! -name '*.gz' ! -name '*.br' -print | sort) |
+    while read -r file; do
+        brotli=$( [ -f "$site/$file.br" ] && stat -c %s "$site/$file.br" || echo 0)
+        printf '%s %s %s %s\n' "$(stat -c %s "$site/$file")" "$(gzip -9 -c "$site/$file" | wc -c)" "$brotli" "${file#./}"
+    done >"$work/sizes"
+awk '{ printf "  %-40s %9d bytes %9d gzipped %9d .br\n", $4, $1, $2, $3; raw += $1; packed += $2; br += ($3 ? $3 : $2) }
+    END { printf "  %-40s %9d bytes %9d gzipped %9d .br (%.2f MB gzipped; target < 1.5 MB)\n", "all", raw, packed, br, packed / 1e6 }' \
     "$work/sizes"
 
 echo "bench-web: $runs runs of the page"

@@ -14,20 +14,24 @@ function Address(path) {
   return new URL(path, document.baseURI).href;
 }
 
-function StartRead(path) {
+// The read of path, asked for once after has settled; the program can take
+// it from now on.
+function StartRead(path, after) {
   const entry = { pieces: [], received: 0, outcome: null, sink: null, settled: null };
   early.set(Address(path), entry);
-  entry.settled = ReadFile(Address(path), {
-    maxBytes: maxFileBytes,
+  entry.settled = after.then(function () {
+    return ReadFile(Address(path), {
+      maxBytes: maxFileBytes,
     keep: false,
-    onPiece: function (piece) {
-      entry.received += piece.length;
-      if (!entry.sink) {
-        entry.pieces.push(piece);
-        return true;
-      }
-      return entry.sink.piece(piece);
-    },
+      onPiece: function (piece) {
+        entry.received += piece.length;
+        if (!entry.sink) {
+          entry.pieces.push(piece);
+          return true;
+        }
+        return entry.sink.piece(piece);
+      },
+    });
   }).then(function (outcome) {
     entry.outcome = outcome.kind;
     if (entry.sink) entry.sink.end(outcome.kind === "whole");
@@ -38,10 +42,10 @@ function StartRead(path) {
 
 export function StartEarlyReads() {
   const last = earlyFetches.length - 1;
-  const first = earlyFetches.slice(0, last).map(StartRead);
-  Promise.all(first).then(function () {
-    StartRead(earlyFetches[last]);
+  const first = earlyFetches.slice(0, last).map(function (path) {
+    return StartRead(path, Promise.resolve());
   });
+  StartRead(earlyFetches[last], Promise.all(first));
 }
 
 function Take(address) {

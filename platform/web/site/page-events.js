@@ -49,8 +49,11 @@ export function ListenForPageEvents(events) {
   window.addEventListener("keydown", OnKey);
   window.addEventListener("keyup", OnKey);
 
-  // A closing tab takes its downloads with it at once.
-  window.addEventListener("pagehide", StopAllReads);
+  // A closing tab takes its downloads with it at once (a page kept for the
+  // back button keeps them).
+  window.addEventListener("pagehide", function (event) {
+    if (!event.persisted) StopAllReads();
+  });
 
   document.addEventListener("visibilitychange", function () {
     events.push({ kind: document.hidden ? eventKinds.hidden : eventKinds.visible });
