@@ -80,6 +80,8 @@ def MissingPicture(page, server, run):
     if run.stalls:
         Check(waited >= STALL_SECONDS - 1, "the stalled read was given up after %.1f s, before %d s"
               % (waited, STALL_SECONDS))
+    if run.quick:
+        Check(waited < STALL_SECONDS / 2, "the file was refused only after %.1f s" % waited)
     Answer(page, "OK")
     WaitForScene(page)
     if run.measureMemory and CHROMIUM:
@@ -199,7 +201,8 @@ def TurnedPicture(page, server, run):
 
 # ---------------------------------------------------------------------------
 # The cases: the file that misbehaves, how, and what follows. stalls: the
-# case waits out the stall timeout; memory: held against a missing file.
+# case waits out the stall timeout; quick: it must not; memory: held against
+# a missing file.
 
 PICTURE = "data/fon.jpg"
 MUSIC = "data/Cristmas.ogg"
@@ -208,6 +211,8 @@ CASES = {
     "picture-stall": (PICTURE, "stall", MissingPicture, {"stalls": True}),
     "picture-overlong": (PICTURE, "overlong", MissingPicture, {"stalls": True}),
     "picture-short-length": (PICTURE, "short-length", MissingPicture, {}),
+    # Refused as soon as its size is announced, not after a stall.
+    "picture-huge-length": (PICTURE, "huge-length", MissingPicture, {"quick": True}),
     "picture-chunked": (PICTURE, "chunked", PictureLoads, {}),
     "picture-endless": (PICTURE, "endless", MissingPicture, {"memory": True}),
     "picture-gzip-bomb": (PICTURE, "gzip-bomb", MissingPicture, {"memory": True}),
@@ -259,6 +264,7 @@ def Main(argv):
     run = scenarios.Run()
     run.file = file
     run.stalls = options.get("stalls", False)
+    run.quick = options.get("quick", False)
     run.measureMemory = options.get("memory", False)
     run.outputDir = outputDir
     run.linuxScene = os.path.abspath(argv[4]) if len(argv) > 4 else None

@@ -7,6 +7,7 @@ misbehaves on purpose the way bad hosts and bad lines do:
   stall          sends the first 100 kB, then nothing, the connection held open
   overlong       announces twice the file's size, sends the file, then holds
   short-length   announces half the file's size (the browser reads only that)
+  huge-length    announces 1 GiB, sends the file, then holds
   chunked        no Content-Length: the file in chunks
   endless        chunks for ever
   gzip-bomb      Content-Encoding: gzip, a small body that expands to 1 GiB
@@ -120,6 +121,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self._Hold()
         elif rule == "overlong":
             self._Headers(200, fields + [("Content-Length", str(2 * len(body)))])
+            self.wfile.write(body)
+            self.wfile.flush()
+            self._Hold()
+        elif rule == "huge-length":
+            self._Headers(200, fields + [("Content-Length", str(BOMB_BYTES))])
             self.wfile.write(body)
             self.wfile.flush()
             self._Hold()
