@@ -2,43 +2,15 @@
 // greeting makes, defined here (extern "C", as <GL/gl.h> and <GL/glu.h>
 // declare them) and drawn with WebGL through emscripten's emscripten_gl*
 // functions. This file holds the context API, enables, the per-fragment
-// state, the attribute stacks, queries and the pass-through calls.
-//
-// Supported:
-//  - glBegin/glEnd with every primitive (GL_QUADS, strips, fans and polygons
-//    become triangles; line loops and strips become lines), glVertex2/3,
-//    glNormal3f, glTexCoord2f, glColor3f/3ub/4f/4ub; vertex arrays (float
-//    vertices, normals, texture coordinates; float or unsigned byte colours)
-//    with glDrawArrays and glDrawElements.
-//  - Matrix stacks (modelview, projection, texture) with every 1.1 matrix
-//    call; gluOrtho2D, gluPerspective, gluLookAt.
-//  - Display lists: state changes, matrix calls, nested lists,
-//    glCallLists with glListBase; glBegin/glEnd and glDrawArrays inside a list
-//    become draws whose vertices live in a WebGL buffer.
-//  - Per-vertex lighting as GL 1.1 defines it for 8 lights (directional and
-//    positional with attenuation; no spot lights, no local viewer, no two-sided
-//    lighting), glColorMaterial, GL_NORMALIZE; sphere-map texture generation;
-//    the texture matrix.
-//  - 2-D textures (RGB, RGBA, luminance data in unsigned bytes), GL_MODULATE,
-//    GL_REPLACE and GL_DECAL, gluBuild2DMipmaps (scaling to powers of two as
-//    GLU does); a texture without its levels draws untextured, as in GL.
-//  - Depth test and mask, blending, alpha test, culling, colour mask, wide
-//    lines (drawn as screen-space quads), point size, glPushAttrib/glPopAttrib
-//    (enable, current, list, depth, colour, lighting, polygon, line, point,
-//    texture, transform, viewport groups), glPushClientAttrib,
-//    glReadPixels (GL_RGBA or GL_RGB, unsigned bytes), glGetIntegerv/
-//    glGetFloatv of the matrices, viewport and limits.
-// GL_COMPILE_AND_EXECUTE runs the list when glEndList closes it.
-// Not supported: GL_FLAT shading (drawn smooth),
-// fog, stencil, eye- and object-linear texture generation, glTexImage2D
-// inside a list (it runs at once), texture borders, lit or texture-generated
-// wide lines, selection and feedback, accumulation, glDrawPixels, evaluators.
+// state, the attribute stacks, queries and the pass-through calls; what the
+// layer supports is listed in gl11_context.h.
 #include <emscripten/html5_webgl.h>
 
 #include <cstring>
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
 
 Gl11Context* current = nullptr;
@@ -74,18 +46,14 @@ bool* EnableFlag(ServerState& s, GLenum cap) {
         case GL_NORMALIZE:
             return &s.normalize;
         default:
-            if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + 8) return &s.light[cap - GL_LIGHT0];
+            if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + maxLights) return &s.light[cap - GL_LIGHT0];
             return nullptr;
     }
 }
 
 void SetEnabled(GLenum cap, bool on) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([cap, on] { SetEnabled(cap, on); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [cap, on] { SetEnabled(cap, on); });
-        return;
-    }
     bool* flag = EnableFlag(c->state, cap);
     if (!flag) {
         // Hints and capabilities we ignore (GL_DITHER, GL_LINE_SMOOTH, ...).
@@ -117,8 +85,6 @@ Gl11Context* CurrentContextForMatrix() {
     if (current && current->state.matrixMode != GL_MODELVIEW) return CurrentContext();
     return current;
 }
-
-void Gl11Flush() { CurrentContext(); }
 
 void SetError(Gl11Context* context, GLenum error) {
     if (context->error == GL_NO_ERROR) context->error = error;
@@ -160,6 +126,10 @@ void ApplyWebGlState(Gl11Context* c) {
     c->miscSerial++;
 }
 
+}  // namespace gl11
+
+using namespace gl11;
+
 Gl11Context* Gl11CreateContext() {
     if (emscripten_webgl_get_current_context() == 0) return nullptr;
     Gl11Context* c = new Gl11Context();
@@ -175,6 +145,8 @@ Gl11Context* Gl11CreateContext() {
 }
 
 void Gl11MakeCurrent(Gl11Context* context) { current = context; }
+
+void Gl11Flush() { CurrentContext(); }
 
 void Gl11DeleteContext(Gl11Context* context) {
     if (!context) return;
@@ -200,134 +172,118 @@ GLboolean glIsEnabled(GLenum cap) {
 }
 
 void glDepthFunc(GLenum func) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glDepthFunc(func); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glDepthFunc(func); });
     c->state.depthFunc = func;
     emscripten_glDepthFunc(func);
 }
 
 void glDepthMask(GLboolean flag) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glDepthMask(flag); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glDepthMask(flag); });
     c->state.depthMask = flag;
     emscripten_glDepthMask(flag);
 }
 
 void glDepthRange(GLclampd nearValue, GLclampd farValue) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glDepthRange(nearValue, farValue); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glDepthRange(nearValue, farValue); });
     emscripten_glDepthRangef(static_cast<float>(nearValue), static_cast<float>(farValue));
 }
 
 void glBlendFunc(GLenum src, GLenum dst) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glBlendFunc(src, dst); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glBlendFunc(src, dst); });
     c->state.blendSrc = src;
     c->state.blendDst = dst;
     emscripten_glBlendFunc(src, dst);
 }
 
 void glAlphaFunc(GLenum func, GLclampf ref) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glAlphaFunc(func, ref); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glAlphaFunc(func, ref); });
     c->state.alphaFunc = func;
     c->state.alphaRef = ref < 0 ? 0 : (ref > 1 ? 1 : ref);
     c->miscSerial++;
 }
 
 void glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glColorMask(r, g, b, a); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glColorMask(r, g, b, a); });
     bool mask[4] = {r != 0, g != 0, b != 0, a != 0};
     std::memcpy(c->state.colorMask, mask, sizeof mask);
     emscripten_glColorMask(r, g, b, a);
 }
 
 void glCullFace(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glCullFace(mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glCullFace(mode); });
     c->state.cullFaceMode = mode;
     emscripten_glCullFace(mode);
 }
 
 void glFrontFace(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glFrontFace(mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glFrontFace(mode); });
     c->state.frontFace = mode;
     emscripten_glFrontFace(mode);
 }
 
 void glShadeModel(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glShadeModel(mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glShadeModel(mode); });
     c->state.shadeModel = mode;
 }
 
 void glHint(GLenum, GLenum) {}
 
 void glLineWidth(GLfloat width) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glLineWidth(width); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glLineWidth(width); });
     if (width <= 0) return SetError(c, GL_INVALID_VALUE);
     c->state.lineWidth = width;
 }
 
 void glPointSize(GLfloat size) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glPointSize(size); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glPointSize(size); });
     if (size <= 0) return SetError(c, GL_INVALID_VALUE);
     c->state.pointSize = size;
     c->miscSerial++;
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glViewport(x, y, width, height); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glViewport(x, y, width, height); });
     GLint viewport[4] = {x, y, width, height};
     std::memcpy(c->state.viewport, viewport, sizeof viewport);
     emscripten_glViewport(x, y, width, height);
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glScissor(x, y, width, height); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glScissor(x, y, width, height); });
     emscripten_glScissor(x, y, width, height);
 }
 
 void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glClearColor(r, g, b, a); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glClearColor(r, g, b, a); });
     float color[4] = {r, g, b, a};
     std::memcpy(c->state.clearColor, color, sizeof color);
     emscripten_glClearColor(r, g, b, a);
 }
 
 void glClearDepth(GLclampd depth) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glClearDepth(depth); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glClearDepth(depth); });
     c->state.clearDepth = depth;
     emscripten_glClearDepthf(static_cast<float>(depth));
 }
 
 void glClear(GLbitfield mask) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glClear(mask); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glClear(mask); });
     emscripten_glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
 }
 
@@ -412,21 +368,23 @@ void glGetIntegerv(GLenum name, GLint* values) {
             values[0] = static_cast<GLint>(c->state.boundTexture);
             return;
         case GL_MAX_LIGHTS:
-            values[0] = 8;
+            values[0] = maxLights;
             return;
         case GL_MAX_MODELVIEW_STACK_DEPTH:
-            values[0] = 32;
+            values[0] = static_cast<GLint>(maxModelViewStackDepth);
             return;
         case GL_MAX_PROJECTION_STACK_DEPTH:
+            values[0] = static_cast<GLint>(maxProjectionStackDepth);
+            return;
         case GL_MAX_TEXTURE_STACK_DEPTH:
-            values[0] = 4;
+            values[0] = static_cast<GLint>(maxTextureStackDepth);
             return;
         case GL_MAX_LIST_NESTING:
-            values[0] = 64;
+            values[0] = maxListNesting;
             return;
         case GL_MAX_ATTRIB_STACK_DEPTH:
         case GL_MAX_CLIENT_ATTRIB_STACK_DEPTH:
-            values[0] = 16;
+            values[0] = static_cast<GLint>(maxAttribStackDepth);
             return;
         case GL_UNPACK_ALIGNMENT:
             values[0] = c->client.unpackAlignment;
@@ -470,18 +428,16 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
 }
 
 void glPushAttrib(GLbitfield mask) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glPushAttrib(mask); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glPushAttrib(mask); });
-    if (c->attribStack.size() >= 16) return SetError(c, GL_STACK_OVERFLOW);
+    if (c->attribStack.size() >= maxAttribStackDepth) return SetError(c, GL_STACK_OVERFLOW);
     c->attribStack.push_back(c->state);
     c->attribMasks.push_back(mask);
 }
 
 void glPopAttrib() {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([] { glPopAttrib(); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glPopAttrib(); });
     if (c->attribStack.empty()) return SetError(c, GL_STACK_UNDERFLOW);
     const ServerState saved = c->attribStack.back();
     GLbitfield mask = c->attribMasks.back();
@@ -538,7 +494,7 @@ void glPopAttrib() {
 void glPushClientAttrib(GLbitfield) {
     Gl11Context* c = CurrentContext();
     if (!c) return;
-    if (c->clientStack.size() >= 16) return SetError(c, GL_STACK_OVERFLOW);
+    if (c->clientStack.size() >= maxAttribStackDepth) return SetError(c, GL_STACK_OVERFLOW);
     c->clientStack.push_back(c->client);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/web/gl11/gl11_shaders.h"
 
+namespace gl11 {
 namespace {
 
 void Push(std::vector<Vertex>& out, const std::vector<Vertex>& in, size_t a, size_t b, size_t c) {
@@ -18,14 +19,14 @@ void Push(std::vector<Vertex>& out, const std::vector<Vertex>& in, size_t a, siz
 unsigned ProgramKey(Gl11Context* c) {
     const ServerState& s = c->state;
     unsigned key = 0;
-    if (s.lighting) key |= kKeyLighting;
+    if (s.lighting) key |= ProgramKeyLighting;
     if (TexturingActive(c)) {
-        key |= kKeyTexture;
+        key |= ProgramKeyTexture;
         if ((s.texGenS && s.texGenModeS == GL_SPHERE_MAP) || (s.texGenT && s.texGenModeT == GL_SPHERE_MAP)) {
-            key |= kKeySphereMap;
+            key |= ProgramKeySphereMap;
         }
     }
-    if (s.alphaTest && s.alphaFunc != GL_ALWAYS) key |= kKeyAlphaTest;
+    if (s.alphaTest && s.alphaFunc != GL_ALWAYS) key |= ProgramKeyAlphaTest;
     return key;
 }
 
@@ -40,20 +41,20 @@ void UploadMatrices(Gl11Context* c, ShaderProgram* p, bool clipSpace) {
     const Mat4& projection = clipSpace ? identity : c->projection.back();
     const Mat4& texture = c->texture.back();
     if (!p->haveMatrices || !SameMatrix(modelView, p->modelView)) {
-        emscripten_glUniformMatrix4fv(u[kModelView], 1, GL_FALSE, modelView.m);
-        if (u[kNormalMatrixSlot] >= 0) {  // only lighting and texgen read normals
+        emscripten_glUniformMatrix4fv(u[UniformModelView], 1, GL_FALSE, modelView.m);
+        if (u[UniformNormalMatrix] >= 0) {  // only lighting and texgen read normals
             float normal[9];
             NormalMatrix(modelView, normal);
-            emscripten_glUniformMatrix3fv(u[kNormalMatrixSlot], 1, GL_FALSE, normal);
+            emscripten_glUniformMatrix3fv(u[UniformNormalMatrix], 1, GL_FALSE, normal);
         }
         p->modelView = modelView;
     }
     if (!p->haveMatrices || !SameMatrix(projection, p->projection)) {
-        emscripten_glUniformMatrix4fv(u[kProjection], 1, GL_FALSE, projection.m);
+        emscripten_glUniformMatrix4fv(u[UniformProjection], 1, GL_FALSE, projection.m);
         p->projection = projection;
     }
     if (!p->haveMatrices || !SameMatrix(texture, p->texture)) {
-        emscripten_glUniformMatrix4fv(u[kTextureMatrix], 1, GL_FALSE, texture.m);
+        emscripten_glUniformMatrix4fv(u[UniformTextureMatrix], 1, GL_FALSE, texture.m);
         p->texture = texture;
     }
     p->haveMatrices = true;
@@ -64,8 +65,9 @@ void UploadMatrices(Gl11Context* c, ShaderProgram* p, bool clipSpace) {
 void UploadLighting(Gl11Context* c, ShaderProgram* p) {
     const GLint* u = p->uniforms;
     const ServerState& s = c->state;
-    float ambient[32], diffuse[32], specular[32], position[32], attenuation[24], on[8];
-    for (int i = 0; i < 8; ++i) {
+    float ambient[maxLights * 4], diffuse[maxLights * 4], specular[maxLights * 4], position[maxLights * 4];
+    float attenuation[maxLights * 3], on[maxLights];
+    for (int i = 0; i < maxLights; ++i) {
         for (int k = 0; k < 4; ++k) {
             ambient[i * 4 + k] = s.lights[i].ambient[k];
             diffuse[i * 4 + k] = s.lights[i].diffuse[k];
@@ -75,56 +77,40 @@ void UploadLighting(Gl11Context* c, ShaderProgram* p) {
         for (int k = 0; k < 3; ++k) attenuation[i * 3 + k] = s.lights[i].attenuation[k];
         on[i] = s.light[i] ? 1.0f : 0.0f;
     }
-    emscripten_glUniform4fv(u[kLightAmbient], 8, ambient);
-    emscripten_glUniform4fv(u[kLightDiffuse], 8, diffuse);
-    emscripten_glUniform4fv(u[kLightSpecular], 8, specular);
-    emscripten_glUniform4fv(u[kLightPosition], 8, position);
-    emscripten_glUniform3fv(u[kLightAttenuation], 8, attenuation);
-    emscripten_glUniform1fv(u[kLightOn], 8, on);
-    emscripten_glUniform4fv(u[kModelAmbient], 1, s.modelAmbient);
-    emscripten_glUniform4fv(u[kMaterialAmbient], 1, s.material.ambient);
-    emscripten_glUniform4fv(u[kMaterialDiffuse], 1, s.material.diffuse);
-    emscripten_glUniform4fv(u[kMaterialSpecular], 1, s.material.specular);
-    emscripten_glUniform4fv(u[kMaterialEmission], 1, s.material.emission);
-    emscripten_glUniform1f(u[kShininess], s.material.shininess);
-    float tracks[4] = {0, 0, 0, 0};
-    if (s.colorMaterial) {
-        switch (s.colorMaterialMode) {
-            case GL_AMBIENT:
-                tracks[0] = 1;
-                break;
-            case GL_DIFFUSE:
-                tracks[1] = 1;
-                break;
-            case GL_SPECULAR:
-                tracks[2] = 1;
-                break;
-            case GL_EMISSION:
-                tracks[3] = 1;
-                break;
-            default:
-                tracks[0] = tracks[1] = 1;
-        }
-    }
-    emscripten_glUniform4fv(u[kColorMaterial], 1, tracks);
+    emscripten_glUniform4fv(u[UniformLightAmbient], maxLights, ambient);
+    emscripten_glUniform4fv(u[UniformLightDiffuse], maxLights, diffuse);
+    emscripten_glUniform4fv(u[UniformLightSpecular], maxLights, specular);
+    emscripten_glUniform4fv(u[UniformLightPosition], maxLights, position);
+    emscripten_glUniform3fv(u[UniformLightAttenuation], maxLights, attenuation);
+    emscripten_glUniform1fv(u[UniformLightOn], maxLights, on);
+    emscripten_glUniform4fv(u[UniformModelAmbient], 1, s.modelAmbient);
+    emscripten_glUniform4fv(u[UniformMaterialAmbient], 1, s.material.ambient);
+    emscripten_glUniform4fv(u[UniformMaterialDiffuse], 1, s.material.diffuse);
+    emscripten_glUniform4fv(u[UniformMaterialSpecular], 1, s.material.specular);
+    emscripten_glUniform4fv(u[UniformMaterialEmission], 1, s.material.emission);
+    emscripten_glUniform1f(u[UniformShininess], s.material.shininess);
+    float tracks[MaterialColorCount];
+    unsigned tracked = TrackedMaterialColors(s);
+    for (int i = 0; i < MaterialColorCount; ++i) tracks[i] = tracked & (1u << i) ? 1.0f : 0.0f;
+    emscripten_glUniform4fv(u[UniformColorMaterial], 1, tracks);
     p->lightingSerial = c->lightingSerial;
 }
 
 void UploadMisc(Gl11Context* c, ShaderProgram* p) {
     const GLint* u = p->uniforms;
     const ServerState& s = c->state;
-    emscripten_glUniform1f(u[kNormalize], s.normalize ? 1.0f : 0.0f);
-    emscripten_glUniform1f(u[kPointSize], s.pointSize);
-    emscripten_glUniform2f(u[kTexGen], s.texGenS && s.texGenModeS == GL_SPHERE_MAP ? 1.0f : 0.0f,
+    emscripten_glUniform1f(u[UniformNormalize], s.normalize ? 1.0f : 0.0f);
+    emscripten_glUniform1f(u[UniformPointSize], s.pointSize);
+    emscripten_glUniform2f(u[UniformTexGen], s.texGenS && s.texGenModeS == GL_SPHERE_MAP ? 1.0f : 0.0f,
                            s.texGenT && s.texGenModeT == GL_SPHERE_MAP ? 1.0f : 0.0f);
-    emscripten_glUniform1i(u[kSampler], 0);
+    emscripten_glUniform1i(u[UniformSampler], 0);
     float envMode = s.texEnvMode == GL_REPLACE ? 1.0f : (s.texEnvMode == GL_DECAL ? 2.0f : 0.0f);
-    emscripten_glUniform1f(u[kEnvMode], envMode);
+    emscripten_glUniform1f(u[UniformEnvMode], envMode);
     auto texture = c->textures.find(s.boundTexture);
     bool hasAlpha = texture != c->textures.end() && texture->second.hasAlpha;
-    emscripten_glUniform1f(u[kTextureHasAlpha], hasAlpha ? 1.0f : 0.0f);
-    emscripten_glUniform1f(u[kAlphaFunc], static_cast<float>(s.alphaFunc - GL_NEVER));
-    emscripten_glUniform1f(u[kAlphaRef], s.alphaRef);
+    emscripten_glUniform1f(u[UniformTextureHasAlpha], hasAlpha ? 1.0f : 0.0f);
+    emscripten_glUniform1f(u[UniformAlphaFunc], static_cast<float>(s.alphaFunc - GL_NEVER));
+    emscripten_glUniform1f(u[UniformAlphaRef], s.alphaRef);
     p->miscSerial = c->miscSerial;
 }
 
@@ -170,10 +156,10 @@ void Draw(Gl11Context* c, GLenum primitive, const std::vector<Vertex>& vertices,
                                 GL_STREAM_DRAW);
     }
     const ServerState& s = c->state;
-    SetAttribute(c, kPositionLocation, true, 4, offsetof(Vertex, position), nullptr);
-    SetAttribute(c, kNormalLocation, bits & kNormalBit, 3, offsetof(Vertex, normal), s.normal);
-    SetAttribute(c, kTexCoordLocation, bits & kTexCoordBit, 2, offsetof(Vertex, texCoord), s.texCoord);
-    SetAttribute(c, kColorLocation, bits & kColorBit, 4, offsetof(Vertex, color), s.color);
+    SetAttribute(c, LocationPosition, true, 4, offsetof(Vertex, position), nullptr);
+    SetAttribute(c, LocationNormal, bits & AttributeNormal, 3, offsetof(Vertex, normal), s.normal);
+    SetAttribute(c, LocationTexCoord, bits & AttributeTexCoord, 2, offsetof(Vertex, texCoord), s.texCoord);
+    SetAttribute(c, LocationColor, bits & AttributeColor, 4, offsetof(Vertex, color), s.color);
     emscripten_glDrawArrays(primitive, 0, count);
 }
 
@@ -186,10 +172,10 @@ void DrawWideLines(Gl11Context* c, const std::vector<Vertex>& lines, unsigned bi
     quads.reserve(lines.size() * 3);
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
         Vertex a = lines[i], b = lines[i + 1];
-        if (!(bits & kColorBit)) {
+        if (!(bits & AttributeColor)) {
             for (int k = 0; k < 4; ++k) a.color[k] = b.color[k] = s.color[k];
         }
-        if (!(bits & kTexCoordBit)) {
+        if (!(bits & AttributeTexCoord)) {
             for (int k = 0; k < 2; ++k) a.texCoord[k] = b.texCoord[k] = s.texCoord[k];
         }
         TransformPoint(toClip, a.position, a.position);
@@ -213,8 +199,8 @@ void DrawWideLines(Gl11Context* c, const std::vector<Vertex>& lines, unsigned bi
     if (quads.empty()) return;
     // Culling must not drop the quads of a line.
     if (s.cullFace) emscripten_glDisable(GL_CULL_FACE);
-    Draw(c, GL_TRIANGLES, quads, 0, static_cast<GLsizei>(quads.size()), bits | kColorBit | kTexCoordBit,
-         true);
+    Draw(c, GL_TRIANGLES, quads, 0, static_cast<GLsizei>(quads.size()),
+         bits | AttributeColor | AttributeTexCoord, true);
     if (s.cullFace) emscripten_glEnable(GL_CULL_FACE);
 }
 
@@ -283,3 +269,5 @@ void DrawVertices(Gl11Context* c, GLenum primitive, const std::vector<Vertex>& v
     }
     Draw(c, primitive, vertices, buffer, count, attributeBits, false);
 }
+
+}  // namespace gl11

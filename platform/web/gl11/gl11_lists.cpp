@@ -3,13 +3,12 @@
 // glCallLists replay them against the state of the moment.
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
-
-const int kMaxListNesting = 64;
 
 void CallList(Gl11Context* c, GLuint list) {
     auto found = c->lists.find(list);
-    if (found == c->lists.end() || c->callDepth >= kMaxListNesting) return;
+    if (found == c->lists.end() || c->callDepth >= maxListNesting) return;
     c->callDepth++;
     // Nested calls only add entries to the map, which keeps this reference valid.
     const std::vector<ListCommand>& commands = found->second;
@@ -49,6 +48,10 @@ void FreeListCommands(Gl11Context* c, std::vector<ListCommand>& commands) {
     }
     commands.clear();
 }
+
+}  // namespace gl11
+
+using namespace gl11;
 
 extern "C" {
 
@@ -109,29 +112,24 @@ void glEndList() {
 }
 
 void glCallList(GLuint list) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([list] { glCallList(list); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [list] { glCallList(list); });
     CallList(c, list);
 }
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
-    Gl11Context* c = CurrentContext();
-    if (!c || n <= 0) return;
-    if (Compiling(c)) {
-        std::vector<GLuint> names;
-        for (GLsizei i = 0; i < n; ++i) names.push_back(ListName(type, lists, i));
-        Record(c,
-               [names] { glCallLists(static_cast<GLsizei>(names.size()), GL_UNSIGNED_INT, names.data()); });
-        return;
-    }
-    for (GLsizei i = 0; i < n; ++i) CallList(c, c->state.listBase + ListName(type, lists, i));
+    if (n <= 0) return;
+    std::vector<GLuint> names;
+    for (GLsizei i = 0; i < n; ++i) names.push_back(ListName(type, lists, i));
+    Gl11Context* c = ContextToRunIn(
+        [names] { glCallLists(static_cast<GLsizei>(names.size()), GL_UNSIGNED_INT, names.data()); });
+    if (!c) return;
+    for (GLuint name : names) CallList(c, c->state.listBase + name);
 }
 
 void glListBase(GLuint base) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([base] { glListBase(base); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [base] { glListBase(base); });
     c->state.listBase = base;
 }
 

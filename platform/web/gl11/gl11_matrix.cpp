@@ -5,6 +5,8 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
+
 Mat4 IdentityMatrix() {
     Mat4 result{};
     result.m[0] = result.m[5] = result.m[10] = result.m[15] = 1;
@@ -56,46 +58,51 @@ void NormalMatrix(const Mat4& mv, float out[9]) {
 namespace {
 
 void Multiply(const Mat4& by) {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([by] { Multiply(by); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [by] { Multiply(by); });
-        return;
-    }
     Mat4& top = CurrentStack(c).back();
     top = MultiplyMatrices(top, by);
     c->matrixSerial++;
 }
 
-size_t StackLimit(GLenum mode) { return mode == GL_MODELVIEW ? 32 : 4; }
+size_t StackLimit(GLenum mode) {
+    switch (mode) {
+        case GL_MODELVIEW:
+            return maxModelViewStackDepth;
+        case GL_PROJECTION:
+            return maxProjectionStackDepth;
+        default:
+            return maxTextureStackDepth;
+    }
+}
 
 }  // namespace
+}  // namespace gl11
+
+using namespace gl11;
 
 extern "C" {
 
 void glMatrixMode(GLenum mode) {
-    Gl11Context* c = CurrentContextKeepingBatch();
+    Gl11Context* c = ContextToRunIn([=] { glMatrixMode(mode); }, CurrentContextKeepingBatch);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glMatrixMode(mode); });
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE)
         return SetError(c, GL_INVALID_ENUM);
     c->state.matrixMode = mode;
 }
 
 void glLoadIdentity() {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([] { glLoadIdentity(); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glLoadIdentity(); });
     CurrentStack(c).back() = IdentityMatrix();
     c->matrixSerial++;
 }
 
 void glLoadMatrixf(const GLfloat* values) {
-    Gl11Context* c = CurrentContextForMatrix();
-    if (!c) return;
     Mat4 matrix;
     std::memcpy(matrix.m, values, sizeof matrix.m);
-    if (Compiling(c)) return Record(c, [matrix] { glLoadMatrixf(matrix.m); });
+    Gl11Context* c = ContextToRunIn([matrix] { glLoadMatrixf(matrix.m); }, CurrentContextForMatrix);
+    if (!c) return;
     CurrentStack(c).back() = matrix;
     c->matrixSerial++;
 }
@@ -119,18 +126,16 @@ void glMultMatrixd(const GLdouble* values) {
 }
 
 void glPushMatrix() {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([] { glPushMatrix(); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glPushMatrix(); });
     std::vector<Mat4>& stack = CurrentStack(c);
     if (stack.size() >= StackLimit(c->state.matrixMode)) return SetError(c, GL_STACK_OVERFLOW);
     stack.push_back(stack.back());
 }
 
 void glPopMatrix() {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([] { glPopMatrix(); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glPopMatrix(); });
     std::vector<Mat4>& stack = CurrentStack(c);
     if (stack.size() <= 1) return SetError(c, GL_STACK_UNDERFLOW);
     stack.pop_back();

@@ -1,17 +1,32 @@
 // The state behind our OpenGL 1.1 calls: what one Gl11Context holds, shared
 // by the files of the layer (matrices, immediate mode, lists, lighting,
-// textures). Only the layer includes it.
+// textures), and the layer's internal helpers, in namespace gl11 so that
+// none of them is linked beside the program's own names. Only the layer
+// includes it.
 #pragma once
 
 #include <GL/gl.h>
 #include <webgl/webgl1.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/web/gl11/gl11_context.h"
+
+namespace gl11 {
+
+// The implementation limits, as glGet reports them; each is enforced where
+// its stack or array grows, and the shaders are built for maxLights.
+const int maxLights = 8;
+const size_t maxAttribStackDepth = 16;  // server and client attribute stacks
+const size_t maxModelViewStackDepth = 32;
+const size_t maxProjectionStackDepth = 4;
+const size_t maxTextureStackDepth = 4;
+const int maxListNesting = 64;
 
 struct Mat4 {
     float m[16];  // column-major, as GL keeps it
@@ -32,7 +47,7 @@ struct Vertex {
 
 // Which vertex attributes a draw carries per vertex; the others come from the
 // current values when it is drawn.
-enum AttributeBits { kNormalBit = 1, kTexCoordBit = 2, kColorBit = 4 };
+enum AttributeBits { AttributeNormal = 1, AttributeTexCoord = 2, AttributeColor = 4 };
 
 struct LightState {
     float ambient[4] = {0, 0, 0, 1};
@@ -50,11 +65,25 @@ struct MaterialState {
     float shininess = 0;
 };
 
+// The material colours a glMaterial name or a glColorMaterial mode stands
+// for, a bit each in the order the shaders' colour-material vector has them.
+enum MaterialColorBits {
+    MaterialAmbient = 1,
+    MaterialDiffuse = 2,
+    MaterialSpecular = 4,
+    MaterialEmission = 8,
+    MaterialColorCount = 4
+};
+// 0 for a name that is no material colour.
+unsigned MaterialColorsNamed(GLenum name);
+// The colour of `material` that bit `index` (0 to 3) of MaterialColorBits stands for.
+float* MaterialColor(MaterialState& material, int index);
+
 // The server state glPushAttrib saves and glPopAttrib restores (by group).
 struct ServerState {
     // GL_ENABLE_BIT
     bool depthTest = false, blend = false, texture2D = false, lighting = false, colorMaterial = false;
-    bool light[8] = {};
+    bool light[maxLights] = {};
     bool texGenS = false, texGenT = false, alphaTest = false, cullFace = false, normalize = false;
     // GL_CURRENT_BIT
     float color[4] = {1, 1, 1, 1};
@@ -73,7 +102,7 @@ struct ServerState {
     bool colorMask[4] = {true, true, true, true};
     float clearColor[4] = {0, 0, 0, 0};
     // GL_LIGHTING_BIT
-    LightState lights[8];
+    LightState lights[maxLights];
     MaterialState material;
     float modelAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
     GLenum colorMaterialMode = GL_AMBIENT_AND_DIFFUSE;
@@ -91,6 +120,9 @@ struct ServerState {
     // GL_VIEWPORT_BIT
     GLint viewport[4] = {0, 0, 0, 0};
 };
+
+// The colours colour material makes follow the current colour (none while it is off).
+unsigned TrackedMaterialColors(const ServerState& state);
 
 struct ArrayPointer {
     bool enabled = false;
@@ -123,7 +155,7 @@ struct ListCommand {
 
 struct ShaderProgram;
 
-struct Gl11Context {
+struct Context {
     ServerState state;
     ClientState client;
     std::vector<ServerState> attribStack;
@@ -182,6 +214,16 @@ void SetError(Gl11Context* context, GLenum error);
 // True when calls go into the list being compiled; Record adds one.
 inline bool Compiling(Gl11Context* context) { return context->compilingList != 0; }
 void Record(Gl11Context* context, std::function<void()> command);
+// The context a call takes effect in now, from `current` (CurrentContext or
+// one of its kin): null when there is none, or when a list is being compiled
+// and `replay` (the same call with its arguments) went into the list instead.
+template <typename Replay>
+Gl11Context* ContextToRunIn(Replay&& replay, Gl11Context* (*current)() = CurrentContext) {
+    Gl11Context* context = current();
+    if (!context || !Compiling(context)) return context;
+    Record(context, std::forward<Replay>(replay));
+    return nullptr;
+}
 // Pushes every piece of our state that WebGL keeps (after glPopAttrib).
 void ApplyWebGlState(Gl11Context* context);
 // The matrix stack glMatrixMode selects.
@@ -204,3 +246,5 @@ bool TexturingActive(Gl11Context* context);
 // Bytes per pixel of unsigned-byte pixel data in this format; 0 for a format
 // the layer does not read.
 int PixelFormatChannels(GLenum format);
+
+}  // namespace gl11

@@ -6,6 +6,7 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
 
 // The WebGL format an internal format of GL 1.1 is stored as.
@@ -135,12 +136,8 @@ void SetSampling(const TextureObject& t) {
 }
 
 void SetEnvMode(GLenum name, GLint mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { SetEnvMode(name, mode); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [=] { SetEnvMode(name, mode); });
-        return;
-    }
     if (name != GL_TEXTURE_ENV_MODE) return;
     c->state.texEnvMode = static_cast<GLenum>(mode);
     c->miscSerial++;
@@ -161,6 +158,10 @@ bool TexturingActive(Gl11Context* c) {
     unsigned needed = levels >= 32 ? ~0u : (1u << levels) - 1;
     return (t.levelsPresent & needed) == needed;
 }
+
+}  // namespace gl11
+
+using namespace gl11;
 
 extern "C" {
 
@@ -197,9 +198,8 @@ GLboolean glIsTexture(GLuint texture) {
 }
 
 void glBindTexture(GLenum target, GLuint texture) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glBindTexture(target, texture); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glBindTexture(target, texture); });
     if (target != GL_TEXTURE_2D) return;
     c->state.boundTexture = texture;
     if (texture) {
@@ -212,9 +212,8 @@ void glBindTexture(GLenum target, GLuint texture) {
 }
 
 void glTexParameteri(GLenum target, GLenum name, GLint value) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glTexParameteri(target, name, value); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glTexParameteri(target, name, value); });
     if (target != GL_TEXTURE_2D) return;
     TextureObject& texture = BoundTexture(c);
     emscripten_glBindTexture(GL_TEXTURE_2D, texture.webglName);
@@ -280,7 +279,7 @@ void glTexEnvf(GLenum, GLenum name, GLfloat value) { SetEnvMode(name, static_cas
 
 }  // extern "C"
 
-int PixelFormatChannels(GLenum format) {
+int gl11::PixelFormatChannels(GLenum format) {
     switch (format) {
         case GL_RGBA:
             return 4;
