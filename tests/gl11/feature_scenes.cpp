@@ -534,6 +534,70 @@ void ListVertexArrays() {
     glDeleteLists(list, 1);
 }
 
+// Lists as outline glyphs are made (triangles from vertex arrays, then a
+// move along) called in a row, lit: again once drawn (the row is drawn as one
+// by the layer), under a turned modelview, and after one of them is remade.
+// A square after each row shows where the row left the modelview.
+void GlyphListsInARow() {
+    PixelProjection();
+    const GLfloat position[] = {0.3f, 0.6f, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat triangle[] = {0,    0, 0,     0.2f, -0.3f, 0.93f, 8,     0,    0,
+                                0.5f, 0, 0.87f, 4,    9,     0,     -0.4f, 0.4f, 0.82f};
+    const GLfloat square[] = {0, 0, 0, 0,    0, 1,    0, 8, 0, -0.6f, 0,    0.8f,
+                              8, 0, 0, 0.6f, 0, 0.8f, 8, 8, 0, 0,     0.6f, 0.8f};
+    const GLfloat wedge[] = {0, 9, 0, -0.5f, 0, 0.87f, 4, 0, 0, 0, -0.5f, 0.87f, 8, 9, 0, 0.5f, 0, 0.87f};
+    const GLsizei stride = 6 * sizeof(GLfloat);
+    GLuint base = glGenLists(3);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNewList(base + 0, GL_COMPILE);  // a triangle and a square beside it
+    glVertexPointer(3, GL_FLOAT, stride, triangle);
+    glNormalPointer(GL_FLOAT, stride, triangle + 3);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glTranslatef(9, 0, 0);
+    glVertexPointer(3, GL_FLOAT, stride, square);
+    glNormalPointer(GL_FLOAT, stride, square + 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glTranslatef(10, 0, 0);
+    glEndList();
+    glNewList(base + 1, GL_COMPILE);
+    glVertexPointer(3, GL_FLOAT, stride, square);
+    glNormalPointer(GL_FLOAT, stride, square + 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glTranslatef(10, 0, 0);
+    glEndList();
+    glNewList(base + 2, GL_COMPILE);  // a space: only a move along
+    glTranslatef(5, 0, 0);
+    glEndList();
+    const GLubyte row[] = {0, 2, 1};
+    glListBase(base);
+    const float rowY[] = {3, 21, 42};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {  // the square remade as a wedge
+            glNewList(base + 1, GL_COMPILE);
+            glVertexPointer(3, GL_FLOAT, stride, wedge);
+            glNormalPointer(GL_FLOAT, stride, wedge + 3);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glTranslatef(10, 0, 0);
+            glEndList();
+        }
+        glPushMatrix();
+        glTranslatef(3, rowY[i], 0);
+        if (i == 1) glRotatef(8, 0, 0, 1);
+        glColor3f(i == 1 ? 0.3f : 1, 0.7f, i == 1 ? 1 : 0.3f);
+        glCallLists(3, GL_UNSIGNED_BYTE, row);
+        Rect(2, 0, 7, 5);
+        glPopMatrix();
+    }
+    glPopClientAttrib();
+    glDeleteLists(base, 3);
+}
+
 void AlphaTest() {
     unsigned char ramp[4 * 4 * 4];
     for (int y = 0; y < 4; ++y) {
@@ -807,6 +871,7 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"many_textured_quads", ManyQuads},
         {"mirror_list_notequal", MirrorList},
         {"attributes_and_masks", AttributesAndMasks},
+        {"glyph_lists_in_a_row", GlyphListsInARow},
     };
     return scenes;
 }

@@ -33,7 +33,7 @@ void FlushBatch(Gl11Context* c) {
     Mat4 modelView = c->modelView.back();
     c->modelView.back() = IdentityMatrix();
     c->matrixSerial++;
-    DrawVertices(c, GL_TRIANGLES, triangles, 0, static_cast<GLsizei>(triangles.size()),
+    DrawVertices(c, GL_TRIANGLES, triangles.data(), 0, 0, static_cast<GLsizei>(triangles.size()),
                  AttributeNormal | AttributeTexCoord | AttributeColor);
     c->modelView.back() = modelView;
     c->matrixSerial++;

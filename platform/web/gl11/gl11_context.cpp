@@ -15,14 +15,6 @@ namespace {
 
 Gl11Context* current = nullptr;
 
-void SetWebGlCapability(GLenum cap, bool on) {
-    if (on) {
-        emscripten_glEnable(cap);
-    } else {
-        emscripten_glDisable(cap);
-    }
-}
-
 bool* EnableFlag(ServerState& s, GLenum cap) {
     switch (cap) {
         case GL_DEPTH_TEST:
@@ -58,12 +50,12 @@ void SetEnabled(GLenum cap, bool on) {
     if (!flag) {
         // Hints and capabilities we ignore (GL_DITHER, GL_LINE_SMOOTH, ...).
         if (cap == GL_DITHER || cap == GL_SCISSOR_TEST || cap == GL_POLYGON_OFFSET_FILL) {
-            SetWebGlCapability(cap, on);
+            WebGlCapability(c, cap, on);
         }
         return;
     }
     *flag = on;
-    if (cap == GL_DEPTH_TEST || cap == GL_BLEND || cap == GL_CULL_FACE) SetWebGlCapability(cap, on);
+    if (cap == GL_DEPTH_TEST || cap == GL_BLEND || cap == GL_CULL_FACE) WebGlCapability(c, cap, on);
     if (cap == GL_COLOR_MATERIAL && on) {
         // Enabling colour material takes the current colour at once.
         glColor4f(c->state.color[0], c->state.color[1], c->state.color[2], c->state.color[3]);
@@ -91,7 +83,9 @@ void SetError(Gl11Context* context, GLenum error) {
 }
 
 void Record(Gl11Context* context, std::function<void()> command) {
-    context->compiling.push_back(ListCommand{std::move(command), 0});
+    ListCommand recorded;
+    recorded.run = std::move(command);
+    context->compiling.commands.push_back(std::move(recorded));
 }
 
 std::vector<Mat4>& CurrentStack(Gl11Context* context) {
@@ -105,22 +99,95 @@ std::vector<Mat4>& CurrentStack(Gl11Context* context) {
     }
 }
 
+void WebGlCapability(Gl11Context* c, GLenum cap, bool on) {
+    for (int i = 0; i < shadowedCapabilityCount; ++i) {
+        if (shadowedCapabilities[i] != cap) continue;
+        if (!c->webgl.capabilities[i].Changes(on)) return;
+        break;
+    }
+    if (on) {
+        emscripten_glEnable(cap);
+    } else {
+        emscripten_glDisable(cap);
+    }
+}
+
+void WebGlBindTexture(Gl11Context* c, GLuint webglName) {
+    if (c->webgl.texture.Changes(static_cast<float>(webglName)))
+        emscripten_glBindTexture(GL_TEXTURE_2D, webglName);
+}
+
+void WebGlUseProgram(Gl11Context* c, GLuint program) {
+    if (c->webgl.program == program) return;
+    emscripten_glUseProgram(program);
+    c->webgl.program = program;
+}
+
+namespace {
+
+void WebGlDepthFunc(Gl11Context* c, GLenum func) {
+    if (c->webgl.depthFunc.Changes(static_cast<float>(func))) emscripten_glDepthFunc(func);
+}
+
+void WebGlDepthMask(Gl11Context* c, bool mask) {
+    if (c->webgl.depthMask.Changes(mask)) emscripten_glDepthMask(mask);
+}
+
+void WebGlClearDepth(Gl11Context* c, float depth) {
+    if (c->webgl.clearDepth.Changes(depth)) emscripten_glClearDepthf(depth);
+}
+
+void WebGlBlendFunc(Gl11Context* c, GLenum src, GLenum dst) {
+    if (c->webgl.blendFunc.Changes(static_cast<float>(src), static_cast<float>(dst))) {
+        emscripten_glBlendFunc(src, dst);
+    }
+}
+
+void WebGlColorMask(Gl11Context* c, const bool mask[4]) {
+    if (c->webgl.colorMask.Changes(mask[0], mask[1], mask[2], mask[3])) {
+        emscripten_glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    }
+}
+
+void WebGlClearColor(Gl11Context* c, const float color[4]) {
+    if (c->webgl.clearColor.Changes(color[0], color[1], color[2], color[3])) {
+        emscripten_glClearColor(color[0], color[1], color[2], color[3]);
+    }
+}
+
+void WebGlCullFace(Gl11Context* c, GLenum mode) {
+    if (c->webgl.cullFace.Changes(static_cast<float>(mode))) emscripten_glCullFace(mode);
+}
+
+void WebGlFrontFace(Gl11Context* c, GLenum mode) {
+    if (c->webgl.frontFace.Changes(static_cast<float>(mode))) emscripten_glFrontFace(mode);
+}
+
+void WebGlViewport(Gl11Context* c, const GLint v[4]) {
+    if (c->webgl.viewport.Changes(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                  static_cast<float>(v[2]), static_cast<float>(v[3]))) {
+        emscripten_glViewport(v[0], v[1], v[2], v[3]);
+    }
+}
+
+}  // namespace
+
 void ApplyWebGlState(Gl11Context* c) {
     const ServerState& s = c->state;
-    SetWebGlCapability(GL_DEPTH_TEST, s.depthTest);
-    SetWebGlCapability(GL_BLEND, s.blend);
-    SetWebGlCapability(GL_CULL_FACE, s.cullFace);
-    emscripten_glDepthFunc(s.depthFunc);
-    emscripten_glDepthMask(s.depthMask);
-    emscripten_glClearDepthf(static_cast<float>(s.clearDepth));
-    emscripten_glBlendFunc(s.blendSrc, s.blendDst);
-    emscripten_glColorMask(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
-    emscripten_glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
-    emscripten_glCullFace(s.cullFaceMode);
-    emscripten_glFrontFace(s.frontFace);
-    emscripten_glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    WebGlCapability(c, GL_DEPTH_TEST, s.depthTest);
+    WebGlCapability(c, GL_BLEND, s.blend);
+    WebGlCapability(c, GL_CULL_FACE, s.cullFace);
+    WebGlDepthFunc(c, s.depthFunc);
+    WebGlDepthMask(c, s.depthMask);
+    WebGlClearDepth(c, static_cast<float>(s.clearDepth));
+    WebGlBlendFunc(c, s.blendSrc, s.blendDst);
+    WebGlColorMask(c, s.colorMask);
+    WebGlClearColor(c, s.clearColor);
+    WebGlCullFace(c, s.cullFaceMode);
+    WebGlFrontFace(c, s.frontFace);
+    WebGlViewport(c, s.viewport);
     auto texture = c->textures.find(s.boundTexture);
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture == c->textures.end() ? 0 : texture->second.webglName);
+    WebGlBindTexture(c, texture == c->textures.end() ? 0 : texture->second.webglName);
     c->matrixSerial++;
     c->lightingSerial++;
     c->miscSerial++;
@@ -135,7 +202,6 @@ Gl11Context* Gl11CreateContext() {
     Gl11Context* c = new Gl11Context();
     emscripten_glGetIntegerv(GL_VIEWPORT, c->state.viewport);
     emscripten_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &c->maxTextureSize);
-    emscripten_glGenBuffers(1, &c->streamBuffer);
     c->state.lights[0].diffuse[0] = c->state.lights[0].diffuse[1] = c->state.lights[0].diffuse[2] = 1;
     c->state.lights[0].specular[0] = c->state.lights[0].specular[1] = c->state.lights[0].specular[2] = 1;
     emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -150,11 +216,12 @@ void Gl11Flush() { CurrentContext(); }
 
 void Gl11DeleteContext(Gl11Context* context) {
     if (!context) return;
-    for (auto& list : context->lists) FreeListCommands(context, list.second);
-    FreeListCommands(context, context->compiling);
+    for (auto& list : context->lists) FreeList(context, list.second);
+    FreeList(context, context->compiling);
+    for (auto& merged : context->mergedCalls) DeleteWebGlBuffer(context, merged.second.buffer);
+    for (RecentUpload& upload : context->recentUploads) DeleteWebGlBuffer(context, upload.buffer);
     for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
     DeletePrograms(context);
-    emscripten_glDeleteBuffers(1, &context->streamBuffer);
     if (current == context) current = nullptr;
     delete context;
 }
@@ -175,20 +242,21 @@ void glDepthFunc(GLenum func) {
     Gl11Context* c = ContextToRunIn([=] { glDepthFunc(func); });
     if (!c) return;
     c->state.depthFunc = func;
-    emscripten_glDepthFunc(func);
+    WebGlDepthFunc(c, func);
 }
 
 void glDepthMask(GLboolean flag) {
     Gl11Context* c = ContextToRunIn([=] { glDepthMask(flag); });
     if (!c) return;
     c->state.depthMask = flag;
-    emscripten_glDepthMask(flag);
+    WebGlDepthMask(c, flag);
 }
 
 void glDepthRange(GLclampd nearValue, GLclampd farValue) {
     Gl11Context* c = ContextToRunIn([=] { glDepthRange(nearValue, farValue); });
     if (!c) return;
-    emscripten_glDepthRangef(static_cast<float>(nearValue), static_cast<float>(farValue));
+    float nearDepth = static_cast<float>(nearValue), farDepth = static_cast<float>(farValue);
+    if (c->webgl.depthRange.Changes(nearDepth, farDepth)) emscripten_glDepthRangef(nearDepth, farDepth);
 }
 
 void glBlendFunc(GLenum src, GLenum dst) {
@@ -196,7 +264,7 @@ void glBlendFunc(GLenum src, GLenum dst) {
     if (!c) return;
     c->state.blendSrc = src;
     c->state.blendDst = dst;
-    emscripten_glBlendFunc(src, dst);
+    WebGlBlendFunc(c, src, dst);
 }
 
 void glAlphaFunc(GLenum func, GLclampf ref) {
@@ -212,21 +280,21 @@ void glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
     if (!c) return;
     bool mask[4] = {r != 0, g != 0, b != 0, a != 0};
     std::memcpy(c->state.colorMask, mask, sizeof mask);
-    emscripten_glColorMask(r, g, b, a);
+    WebGlColorMask(c, mask);
 }
 
 void glCullFace(GLenum mode) {
     Gl11Context* c = ContextToRunIn([=] { glCullFace(mode); });
     if (!c) return;
     c->state.cullFaceMode = mode;
-    emscripten_glCullFace(mode);
+    WebGlCullFace(c, mode);
 }
 
 void glFrontFace(GLenum mode) {
     Gl11Context* c = ContextToRunIn([=] { glFrontFace(mode); });
     if (!c) return;
     c->state.frontFace = mode;
-    emscripten_glFrontFace(mode);
+    WebGlFrontFace(c, mode);
 }
 
 void glShadeModel(GLenum mode) {
@@ -257,7 +325,7 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!c) return;
     GLint viewport[4] = {x, y, width, height};
     std::memcpy(c->state.viewport, viewport, sizeof viewport);
-    emscripten_glViewport(x, y, width, height);
+    WebGlViewport(c, viewport);
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
@@ -271,14 +339,14 @@ void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
     if (!c) return;
     float color[4] = {r, g, b, a};
     std::memcpy(c->state.clearColor, color, sizeof color);
-    emscripten_glClearColor(r, g, b, a);
+    WebGlClearColor(c, color);
 }
 
 void glClearDepth(GLclampd depth) {
     Gl11Context* c = ContextToRunIn([=] { glClearDepth(depth); });
     if (!c) return;
     c->state.clearDepth = depth;
-    emscripten_glClearDepthf(static_cast<float>(depth));
+    WebGlClearDepth(c, static_cast<float>(depth));
 }
 
 void glClear(GLbitfield mask) {

@@ -12,7 +12,13 @@
 //    call; gluOrtho2D, gluPerspective, gluLookAt.
 //  - Display lists: state changes, matrix calls, nested lists,
 //    glCallLists with glListBase; glBegin/glEnd and glDrawArrays inside a list
-//    become draws whose vertices live in a WebGL buffer.
+//    become draws whose vertices live in one WebGL buffer for the list, and
+//    consecutive draws in a list are one; a run of lists called together that
+//    hold only triangles and translations (glyphs) is drawn as one.
+//  - Few WebGL calls: WebGL state, uniforms and attribute values are set only
+//    when they change, consecutive immediate-mode triangles are drawn as one,
+//    and immediate-mode vertices drawn again as they were are not uploaded
+//    again.
 //  - Per-vertex lighting as GL 1.1 defines it for 8 lights (gl11::maxLights:
 //    directional and positional with attenuation; no spot lights, no local
 //    viewer, no two-sided lighting), glColorMaterial, GL_NORMALIZE; sphere-map

@@ -1,19 +1,126 @@
-// Display lists: glNewList records the calls that follow as
-// commands (draws keep their vertices in WebGL buffers), glCallList and
-// glCallLists replay them against the state of the moment.
+// Display lists: glNewList records the calls that follow as commands (the
+// vertices of all its draws go into one WebGL buffer, consecutive draws in
+// one), glCallList and glCallLists replay them against the state of the
+// moment. glCallLists draws a run of lists that hold only triangles and
+// translations (a line of glyphs, each moving the next one along) as one
+// draw from a buffer made for that run the first time it is called.
+#include <cstring>
+
 #include "platform/web/gl11/gl11_state.h"
 
 namespace gl11 {
 namespace {
 
-void CallList(Gl11Context* c, GLuint list) {
-    auto found = c->lists.find(list);
+// How many runs of lists are kept drawn as one; past that they are made anew.
+const size_t mergedCallsKept = 64;
+
+void CallList(Gl11Context* c, GLuint name) {
+    auto found = c->lists.find(name);
     if (found == c->lists.end() || c->callDepth >= maxListNesting) return;
     c->callDepth++;
     // Nested calls only add entries to the map, which keeps this reference valid.
-    const std::vector<ListCommand>& commands = found->second;
-    for (size_t i = 0; i < commands.size(); ++i) commands[i].run();
+    const DisplayList& list = found->second;
+    for (const ListCommand& command : list.commands) {
+        switch (command.kind) {
+            case ListCommand::Draw: {
+                const Vertex* kept = list.vertices.empty() ? nullptr : &list.vertices[command.first];
+                DrawVertices(c, command.primitive, kept, list.buffer, command.first, command.count,
+                             command.bits);
+                break;
+            }
+            case ListCommand::Multiply:
+                MultiplyCurrentMatrix(command.matrix);
+                break;
+            default:
+                command.run();
+        }
+    }
     c->callDepth--;
+}
+
+bool IsTranslation(const Mat4& matrix) {
+    Mat4 translation = IdentityMatrix();
+    std::memcpy(&translation.m[12], &matrix.m[12], 3 * sizeof(float));
+    return std::memcmp(translation.m, matrix.m, sizeof matrix.m) == 0;
+}
+
+// True when a list holds only triangles and translations, so that a run of
+// such lists can be drawn as one.
+bool MergeableList(const DisplayList& list) {
+    for (const ListCommand& command : list.commands) {
+        bool translation = command.kind == ListCommand::Multiply && IsTranslation(command.matrix);
+        bool triangles = command.kind == ListCommand::Draw && command.primitive == GL_TRIANGLES;
+        if (!translation && !triangles) return false;
+    }
+    return true;
+}
+
+// The run of lists as one draw: each list's vertices moved by the
+// translations before it, in the order the lists would draw them. False
+// when the run holds something else, or draws whose attributes differ.
+bool MergeCalls(Gl11Context* c, const std::vector<GLuint>& names, MergedCalls& merged) {
+    std::vector<Vertex> vertices;
+    float offset[3] = {0, 0, 0};
+    bool haveBits = false;
+    for (GLuint name : names) {
+        auto found = c->lists.find(name);
+        if (found == c->lists.end()) continue;
+        const DisplayList& list = found->second;
+        if (!MergeableList(list)) return false;
+        for (const ListCommand& command : list.commands) {
+            if (command.kind == ListCommand::Multiply) {
+                merged.products.push_back(command.matrix);
+                for (int k = 0; k < 3; ++k) offset[k] += command.matrix.m[12 + k];
+                continue;
+            }
+            if (haveBits && command.bits != merged.bits) return false;
+            if (list.vertices.size() < static_cast<size_t>(command.first + command.count)) return false;
+            merged.bits = command.bits, haveBits = true;
+            for (GLsizei i = 0; i < command.count; ++i) {
+                Vertex v = list.vertices[command.first + i];
+                for (int k = 0; k < 3; ++k) v.position[k] += offset[k] * v.position[3];
+                vertices.push_back(v);
+            }
+        }
+    }
+    merged.count = static_cast<GLsizei>(vertices.size());
+    if (!vertices.empty()) {
+        emscripten_glGenBuffers(1, &merged.buffer);
+        BindArrayBuffer(c, merged.buffer);
+        emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(),
+                                GL_STATIC_DRAW);
+    }
+    return true;
+}
+
+// The lists a list change may have made stale, forgotten.
+void ForgetMergedCalls(Gl11Context* c) {
+    for (auto& merged : c->mergedCalls) DeleteWebGlBuffer(c, merged.second.buffer);
+    c->mergedCalls.clear();
+}
+
+// Replays the lists named as glCallLists does, as one draw where they can be.
+void CallLists(Gl11Context* c, const std::vector<GLuint>& names) {
+    if (c->state.matrixMode != GL_MODELVIEW || names.size() < 2 || c->callDepth >= maxListNesting) {
+        for (GLuint name : names) CallList(c, name);
+        return;
+    }
+    auto found = c->mergedCalls.find(names);
+    if (found == c->mergedCalls.end()) {
+        if (c->mergedCalls.size() >= mergedCallsKept) ForgetMergedCalls(c);
+        MergedCalls merged;
+        merged.mergeable = MergeCalls(c, names, merged);
+        found = c->mergedCalls.emplace(names, std::move(merged)).first;
+    }
+    const MergedCalls& merged = found->second;
+    if (!merged.mergeable) {
+        for (GLuint name : names) CallList(c, name);
+        return;
+    }
+    // Drawn under the modelview the run starts with, which then moves on as
+    // the lists' translations would have moved it, one after another.
+    if (merged.count) DrawVertices(c, GL_TRIANGLES, nullptr, merged.buffer, 0, merged.count, merged.bits);
+    for (const Mat4& product : merged.products) MultiplyCurrentMatrix(product);
 }
 
 GLuint ListName(GLenum type, const GLvoid* lists, GLsizei i) {
@@ -36,17 +143,9 @@ GLuint ListName(GLenum type, const GLvoid* lists, GLsizei i) {
 
 }  // namespace
 
-void FreeListCommands(Gl11Context* c, std::vector<ListCommand>& commands) {
-    for (ListCommand& command : commands) {
-        if (!command.buffer) continue;
-        emscripten_glDeleteBuffers(1, &command.buffer);
-        // A later buffer may get the same name: forget what pointed here.
-        if (c->arrayBuffer == command.buffer) c->arrayBuffer = 0;
-        for (GLuint& b : c->attributeBuffer) {
-            if (b == command.buffer) b = 0;
-        }
-    }
-    commands.clear();
+void FreeList(Gl11Context* c, DisplayList& list) {
+    DeleteWebGlBuffer(c, list.buffer);
+    list = DisplayList();
 }
 
 }  // namespace gl11
@@ -80,8 +179,9 @@ void glDeleteLists(GLuint list, GLsizei range) {
     for (GLsizei i = 0; i < range; ++i) {
         auto found = c->lists.find(list + i);
         if (found == c->lists.end()) continue;
-        FreeListCommands(c, found->second);
+        FreeList(c, found->second);
         c->lists.erase(found);
+        ForgetMergedCalls(c);
     }
 }
 
@@ -93,17 +193,29 @@ void glNewList(GLuint list, GLenum mode) {
     if (Compiling(c) || c->inBegin) return SetError(c, GL_INVALID_OPERATION);
     c->compilingList = list;
     c->executeCompiled = mode == GL_COMPILE_AND_EXECUTE;
-    c->compiling.clear();
+    FreeList(c, c->compiling);
 }
 
 void glEndList() {
     Gl11Context* c = CurrentContext();
     if (!c) return;
     if (!Compiling(c)) return SetError(c, GL_INVALID_OPERATION);
-    std::vector<ListCommand>& slot = c->lists[c->compilingList];
-    FreeListCommands(c, slot);
+    DisplayList& slot = c->lists[c->compilingList];
+    FreeList(c, slot);
     slot = std::move(c->compiling);
-    c->compiling.clear();
+    c->compiling = DisplayList();
+    ForgetMergedCalls(c);
+    if (!slot.vertices.empty()) {
+        emscripten_glGenBuffers(1, &slot.buffer);
+        BindArrayBuffer(c, slot.buffer);
+        emscripten_glBufferData(GL_ARRAY_BUFFER, slot.vertices.size() * sizeof(Vertex), slot.vertices.data(),
+                                GL_STATIC_DRAW);
+    }
+    // The vertices stay here too where a replay reads them: wide lines are
+    // made from them, and runs of glyph-like lists are merged from them.
+    bool linesDrawn = false;
+    for (const ListCommand& command : slot.commands) linesDrawn |= command.primitive == GL_LINES;
+    if (!linesDrawn && !MergeableList(slot)) std::vector<Vertex>().swap(slot.vertices);
     GLuint list = c->compilingList;
     c->compilingList = 0;
     // GL_COMPILE_AND_EXECUTE: the calls run once the list is whole (queries
@@ -124,7 +236,8 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     Gl11Context* c = ContextToRunIn(
         [names] { glCallLists(static_cast<GLsizei>(names.size()), GL_UNSIGNED_INT, names.data()); });
     if (!c) return;
-    for (GLuint name : names) CallList(c, c->state.listBase + name);
+    for (GLuint& name : names) name += c->state.listBase;
+    CallLists(c, names);
 }
 
 void glListBase(GLuint base) {

@@ -55,15 +55,25 @@ void NormalMatrix(const Mat4& mv, float out[9]) {
     }
 }
 
-namespace {
-
-void Multiply(const Mat4& by) {
-    Gl11Context* c = ContextToRunIn([by] { Multiply(by); }, CurrentContextForMatrix);
+void MultiplyCurrentMatrix(const Mat4& by) {
+    Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
+    if (Compiling(c)) {
+        // Kept as a product rather than a call, so that runs of lists that
+        // only move along can be drawn as one (gl11_lists.cpp).
+        ListCommand command;
+        command.kind = ListCommand::Multiply;
+        command.matrix = by;
+        c->compiling.commands.push_back(command);
+        return;
+    }
     Mat4& top = CurrentStack(c).back();
     top = MultiplyMatrices(top, by);
     c->matrixSerial++;
 }
+
+namespace {
+
 
 size_t StackLimit(GLenum mode) {
     switch (mode) {
@@ -116,13 +126,13 @@ void glLoadMatrixd(const GLdouble* values) {
 void glMultMatrixf(const GLfloat* values) {
     Mat4 matrix;
     std::memcpy(matrix.m, values, sizeof matrix.m);
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glMultMatrixd(const GLdouble* values) {
     Mat4 matrix;
     for (int i = 0; i < 16; ++i) matrix.m[i] = static_cast<float>(values[i]);
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glPushMatrix() {
@@ -145,7 +155,7 @@ void glPopMatrix() {
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     Mat4 matrix = IdentityMatrix();
     matrix.m[12] = x, matrix.m[13] = y, matrix.m[14] = z;
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glTranslated(GLdouble x, GLdouble y, GLdouble z) {
@@ -155,7 +165,7 @@ void glTranslated(GLdouble x, GLdouble y, GLdouble z) {
 void glScalef(GLfloat x, GLfloat y, GLfloat z) {
     Mat4 matrix = IdentityMatrix();
     matrix.m[0] = x, matrix.m[5] = y, matrix.m[10] = z;
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glScaled(GLdouble x, GLdouble y, GLdouble z) {
@@ -176,7 +186,7 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
         for (int column = 0; column < 3; ++column)
             matrix.m[column * 4 + row] = static_cast<float>(r[row][column]);
     }
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z) {
@@ -196,7 +206,7 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
     matrix.m[12] = static_cast<float>(-(right + left) / (right - left));
     matrix.m[13] = static_cast<float>(-(top + bottom) / (top - bottom));
     matrix.m[14] = static_cast<float>(-(farValue + nearValue) / (farValue - nearValue));
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble nearValue,
@@ -213,7 +223,7 @@ void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLd
     matrix.m[10] = static_cast<float>(-(farValue + nearValue) / (farValue - nearValue));
     matrix.m[11] = -1;
     matrix.m[14] = static_cast<float>(-2 * farValue * nearValue / (farValue - nearValue));
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 }  // extern "C"

@@ -54,9 +54,8 @@ struct ShaderProgram {
     GLuint program = 0;
     GLint uniforms[UniformCount];
     unsigned matrixSerial = 0, lightingSerial = 0, miscSerial = 0;
-    // The matrices last uploaded (valid once haveMatrices).
-    bool haveMatrices = false;
-    Mat4 modelView, projection, texture;
+    // What each uniform was last given, so that only a change is uploaded.
+    std::vector<float> uniformValues[UniformCount];
 };
 
 // The program for `key`, compiled now if it is new; null if it fails to build.

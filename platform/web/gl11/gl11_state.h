@@ -147,11 +147,75 @@ struct TextureObject {
     GLenum wrapS = GL_REPEAT, wrapT = GL_REPEAT;
 };
 
-// A recorded command of a display list; a draw owns its WebGL buffer.
+// A recorded command of a display list: a draw of a run of the list's
+// vertices, a product onto the current matrix, or any other call.
 struct ListCommand {
-    std::function<void()> run;
-    GLuint buffer = 0;
+    enum Kind { Call, Draw, Multiply } kind = Call;
+    std::function<void()> run;  // Call
+    GLenum primitive = 0;       // Draw: converted to triangles, lines or points
+    GLint first = 0;
+    GLsizei count = 0;
+    unsigned bits = 0;  // the attributes the vertices carry
+    Mat4 matrix{};      // Multiply
 };
+
+struct DisplayList {
+    std::vector<ListCommand> commands;
+    // Every draw's vertices one after another, in one WebGL buffer; kept here
+    // too where a replay reads them (wide lines, calls of glyph-like lists
+    // drawn as one; see gl11_lists.cpp).
+    GLuint buffer = 0;
+    std::vector<Vertex> vertices;
+};
+
+// A run of lists that glCallLists draws as one draw (gl11_lists.cpp), or
+// not mergeable.
+struct MergedCalls {
+    bool mergeable = false;
+    GLuint buffer = 0;
+    GLsizei count = 0;
+    unsigned bits = 0;
+    std::vector<Mat4> products;  // the matrix products of the lists, in order
+};
+
+// The last value given to a piece of WebGL state (up to four numbers), so a
+// call that would not change it is left out.
+struct ShadowValue {
+    bool known = false;
+    float value[4] = {};
+    // True (and the value taken) when these numbers differ from what WebGL has.
+    bool Changes(float a, float b = 0, float c = 0, float d = 0) {
+        if (known && value[0] == a && value[1] == b && value[2] == c && value[3] == d) return false;
+        known = true;
+        value[0] = a, value[1] = b, value[2] = c, value[3] = d;
+        return true;
+    }
+};
+
+// The WebGL capabilities the layer turns on and off.
+const GLenum shadowedCapabilities[] = {GL_DEPTH_TEST, GL_BLEND,        GL_CULL_FACE,
+                                       GL_DITHER,     GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL};
+const int shadowedCapabilityCount = sizeof shadowedCapabilities / sizeof shadowedCapabilities[0];
+
+// What WebGL has now, as far as the layer set it.
+struct WebGlShadow {
+    ShadowValue capabilities[shadowedCapabilityCount];
+    ShadowValue depthFunc, depthMask, depthRange, clearDepth, blendFunc, colorMask, clearColor;
+    ShadowValue cullFace, frontFace, viewport, texture;
+    GLuint program = 0, arrayBuffer = 0;
+    int attributeArrayOn[4] = {-1, -1, -1, -1};
+    GLuint attributeBuffer[4] = {};  // the buffer each attribute's pointer was set on
+    ShadowValue attributeValue[4];   // the value of an attribute without its array
+};
+
+// A recent upload of immediate-mode vertices, kept so that the same vertices
+// drawn again (a frame's backdrop) are drawn from it without another upload.
+struct RecentUpload {
+    GLuint buffer = 0;
+    std::vector<Vertex> vertices;
+    unsigned lastUse = 0;
+};
+const size_t recentUploadsKept = 4;
 
 struct ShaderProgram;
 
@@ -170,11 +234,12 @@ struct Context {
     std::unordered_map<GLuint, TextureObject> textures;
     GLuint nextTextureName = 1;
 
-    std::map<GLuint, std::vector<ListCommand>> lists;
+    std::map<GLuint, DisplayList> lists;
     GLuint compilingList = 0;      // 0: not compiling
     bool executeCompiled = false;  // GL_COMPILE_AND_EXECUTE
-    std::vector<ListCommand> compiling;
+    DisplayList compiling;
     int callDepth = 0;
+    std::map<std::vector<GLuint>, MergedCalls> mergedCalls;  // by the lists' names
 
     // Between glBegin and glEnd.
     bool inBegin = false;
@@ -186,11 +251,9 @@ struct Context {
     // The current values while compiling (the real ones do not change then).
     float compileColor[4], compileNormal[3], compileTexCoord[2];
 
-    GLuint streamBuffer = 0;
-    // What WebGL has now, so a draw leaves out calls that change nothing.
-    GLuint usedProgram = 0, arrayBuffer = 0;
-    int attributeArrayOn[4] = {-1, -1, -1, -1};
-    GLuint attributeBuffer[4] = {};  // the buffer each attribute's pointer was set on
+    std::vector<RecentUpload> recentUploads;
+    unsigned uploadClock = 0;
+    WebGlShadow webgl;
     std::unordered_map<unsigned, ShaderProgram*> programs;
     GLint maxTextureSize = 2048;
     GLenum error = GL_NO_ERROR;
@@ -224,14 +287,20 @@ Gl11Context* ContextToRunIn(Replay&& replay, Gl11Context* (*current)() = Current
     Record(context, std::forward<Replay>(replay));
     return nullptr;
 }
-// Pushes every piece of our state that WebGL keeps (after glPopAttrib).
+// Gives WebGL every piece of our state that it keeps (after glPopAttrib);
+// like each of the WebGl* calls below, it sends only what changes.
 void ApplyWebGlState(Gl11Context* context);
+void WebGlCapability(Gl11Context* context, GLenum cap, bool on);
+// The WebGL texture bound now, from our texture name.
+void WebGlBindTexture(Gl11Context* context, GLuint webglName);
+void WebGlUseProgram(Gl11Context* context, GLuint program);
 // The matrix stack glMatrixMode selects.
 std::vector<Mat4>& CurrentStack(Gl11Context* context);
 
-// Draws vertices already converted to GL_TRIANGLES, GL_LINES or GL_POINTS,
-// from `buffer` (0: upload `vertices` to the stream buffer first).
-void DrawVertices(Gl11Context* context, GLenum primitive, const std::vector<Vertex>& vertices, GLuint buffer,
+// Draws `count` vertices already converted to GL_TRIANGLES, GL_LINES or
+// GL_POINTS from `first` on in `buffer`, or (buffer 0) uploaded from
+// `vertices`; `vertices` may be null for triangles and points in a buffer.
+void DrawVertices(Gl11Context* context, GLenum primitive, const Vertex* vertices, GLuint buffer, GLint first,
                   GLsizei count, unsigned attributeBits);
 // Turns a glBegin mode's vertices into triangles, lines or points.
 GLenum ConvertPrimitive(GLenum mode, const std::vector<Vertex>& in, std::vector<Vertex>& out);
@@ -239,8 +308,12 @@ GLenum ConvertPrimitive(GLenum mode, const std::vector<Vertex>& in, std::vector<
 void DeletePrograms(Gl11Context* context);
 // Binds a WebGL array buffer (through the cache of what is bound).
 void BindArrayBuffer(Gl11Context* context, GLuint buffer);
-// Frees the WebGL buffers of a list's commands.
-void FreeListCommands(Gl11Context* context, std::vector<ListCommand>& commands);
+// Frees a WebGL buffer of ours and forgets that anything pointed at it.
+void DeleteWebGlBuffer(Gl11Context* context, GLuint buffer);
+// Frees a list's commands and buffer.
+void FreeList(Gl11Context* context, DisplayList& list);
+// Replays a product onto the current matrix (a list's Multiply command).
+void MultiplyCurrentMatrix(const Mat4& by);
 // True when the bound texture can be sampled as GL would (enabled, has its levels).
 bool TexturingActive(Gl11Context* context);
 // Bytes per pixel of unsigned-byte pixel data in this format; 0 for a format

@@ -67,25 +67,31 @@ void AddVertex(float x, float y, float z, float w) {
     c->beginVertices.push_back(v);
 }
 
-// Keeps converted vertices in a WebGL buffer of their own for a list; its
-// draw takes the attributes `bits` does not carry from the state at replay.
-void RecordDraw(Gl11Context* c, GLenum primitive, std::vector<Vertex> vertices, unsigned bits) {
+// Adds converted vertices to the list being compiled; its draw takes the
+// attributes `bits` does not carry from the state at replay. A draw that
+// follows another with nothing between them extends it: both drew with the
+// same state.
+void RecordDraw(Gl11Context* c, GLenum primitive, const std::vector<Vertex>& vertices, unsigned bits) {
     if (vertices.empty()) return;
-    GLuint buffer = 0;
-    emscripten_glGenBuffers(1, &buffer);
-    BindArrayBuffer(c, buffer);
-    emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(),
-                            GL_STATIC_DRAW);
+    DisplayList& list = c->compiling;
+    GLint first = static_cast<GLint>(list.vertices.size());
+    list.vertices.insert(list.vertices.end(), vertices.begin(), vertices.end());
     GLsizei count = static_cast<GLsizei>(vertices.size());
-    // Lines keep their vertices for the wide-line path.
-    if (primitive != GL_LINES) vertices.clear();
+    if (!list.commands.empty()) {
+        ListCommand& last = list.commands.back();
+        if (last.kind == ListCommand::Draw && last.primitive == primitive && last.bits == bits &&
+            last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
     ListCommand command;
-    command.buffer = buffer;
-    command.run = [primitive, vertices, buffer, count, bits] {
-        if (Gl11Context* current = CurrentContext())
-            DrawVertices(current, primitive, vertices, buffer, count, bits);
-    };
-    c->compiling.push_back(std::move(command));
+    command.kind = ListCommand::Draw;
+    command.primitive = primitive;
+    command.first = first;
+    command.count = count;
+    command.bits = bits;
+    list.commands.push_back(std::move(command));
 }
 
 float ReadComponent(const unsigned char* p, GLenum type, int index) {
@@ -167,8 +173,8 @@ void DrawGathered(Gl11Context* c, GLenum mode, const std::vector<Vertex>& gather
     std::vector<Vertex> converted;
     GLenum primitive = ConvertPrimitive(mode, gathered, converted);
     if (!primitive) return SetError(c, GL_INVALID_ENUM);
-    if (Compiling(c)) return RecordDraw(c, primitive, std::move(converted), ArrayBits(c));
-    DrawVertices(c, primitive, converted, 0, static_cast<GLsizei>(converted.size()), ArrayBits(c));
+    if (Compiling(c)) return RecordDraw(c, primitive, converted, ArrayBits(c));
+    DrawVertices(c, primitive, converted.data(), 0, 0, static_cast<GLsizei>(converted.size()), ArrayBits(c));
 }
 
 ArrayPointer* ClientArray(Gl11Context* c, GLenum array) {
@@ -255,12 +261,12 @@ void glEnd() {
     if (!Compiling(c)) {
         if (primitive == GL_TRIANGLES) return AddToBatch(c, converted);
         FlushBatch(c);
-        DrawVertices(c, primitive, converted, 0, static_cast<GLsizei>(converted.size()),
+        DrawVertices(c, primitive, converted.data(), 0, 0, static_cast<GLsizei>(converted.size()),
                      AttributeNormal | AttributeTexCoord | AttributeColor);
         return;
     }
     unsigned bits = c->beginSetBits;
-    RecordDraw(c, primitive, std::move(converted), bits);
+    RecordDraw(c, primitive, converted, bits);
     // What the block set stays current after it, as when it runs.
     if (bits & AttributeColor) {
         float r = c->compileColor[0], g = c->compileColor[1], b = c->compileColor[2], a = c->compileColor[3];
