@@ -549,7 +549,10 @@ void GlyphListsInARow() {
                                 0.5f, 0, 0.87f, 4,    9,     0,     -0.4f, 0.4f, 0.82f};
     const GLfloat square[] = {0, 0, 0, 0,    0, 1,    0, 8, 0, -0.6f, 0,    0.8f,
                               8, 0, 0, 0.6f, 0, 0.8f, 8, 8, 0, 0,     0.6f, 0.8f};
-    const GLfloat wedge[] = {0, 9, 0, -0.5f, 0, 0.87f, 4, 0, 0, 0, -0.5f, 0.87f, 8, 9, 0, 0.5f, 0, 0.87f};
+    // A broad bar: the remade list must not draw as the square it was.
+    const GLfloat bar[] = {0,  0,  0, 0, -0.5f, 0.87f, 20, 0,  0, 0.5f,  0,     0.87f,
+                           20, 14, 0, 0, 0.5f,  0.87f, 0,  0,  0, 0,     -0.5f, 0.87f,
+                           20, 14, 0, 0, 0.5f,  0.87f, 0,  14, 0, -0.5f, 0,     0.87f};
     const GLsizei stride = 6 * sizeof(GLfloat);
     GLuint base = glGenLists(3);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -576,14 +579,14 @@ void GlyphListsInARow() {
     glEndList();
     const GLubyte row[] = {0, 2, 1};
     glListBase(base);
-    const float rowY[] = {3, 21, 42};
+    const float rowY[] = {3, 21, 44};
     for (int i = 0; i < 3; ++i) {
-        if (i == 2) {  // the square remade as a wedge
+        if (i == 2) {  // the square remade as the bar, moving further along
             glNewList(base + 1, GL_COMPILE);
-            glVertexPointer(3, GL_FLOAT, stride, wedge);
-            glNormalPointer(GL_FLOAT, stride, wedge + 3);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glTranslatef(10, 0, 0);
+            glVertexPointer(3, GL_FLOAT, stride, bar);
+            glNormalPointer(GL_FLOAT, stride, bar + 3);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glTranslatef(22, 0, 0);
             glEndList();
         }
         glPushMatrix();
@@ -591,7 +594,7 @@ void GlyphListsInARow() {
         if (i == 1) glRotatef(8, 0, 0, 1);
         glColor3f(i == 1 ? 0.3f : 1, 0.7f, i == 1 ? 1 : 0.3f);
         glCallLists(3, GL_UNSIGNED_BYTE, row);
-        Rect(2, 0, 7, 5);
+        Rect(2, 0, 9, 7);
         glPopMatrix();
     }
     glPopClientAttrib();

@@ -131,7 +131,7 @@ void UploadMisc(Gl11Context* c, ShaderProgram* p) {
     p->miscSerial = c->miscSerial;
 }
 
-void SetAttribute(Gl11Context* c, GLuint location, bool perVertex, GLint size, size_t offset,
+void SetAttribute(Gl11Context* c, GLuint location, bool perVertex, GLint size, GLsizei stride, size_t offset,
                   const float* constant) {
     WebGlShadow& w = c->webgl;
     if (perVertex) {
@@ -140,7 +140,7 @@ void SetAttribute(Gl11Context* c, GLuint location, bool perVertex, GLint size, s
             w.attributeArrayOn[location] = 1;
         }
         if (w.attributeBuffer[location] != w.arrayBuffer) {
-            emscripten_glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+            emscripten_glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
                                              reinterpret_cast<const void*>(offset));
             w.attributeBuffer[location] = w.arrayBuffer;
         }
@@ -187,8 +187,10 @@ GLuint UploadedVertices(Gl11Context* c, const Vertex* vertices, GLsizei count) {
     return slot->buffer;
 }
 
+// A buffer's layout is its own for its life, so an attribute pointer set on
+// it stays right for every draw from it.
 void Draw(Gl11Context* c, GLenum primitive, const Vertex* vertices, GLuint buffer, GLint first, GLsizei count,
-          unsigned bits, bool clipSpace) {
+          unsigned bits, const VertexLayout& layout, bool clipSpace) {
     ShaderProgram* p = ProgramForKey(c, ProgramKey(c));
     if (!p) return;
     WebGlUseProgram(c, p->program);
@@ -201,10 +203,11 @@ void Draw(Gl11Context* c, GLenum primitive, const Vertex* vertices, GLuint buffe
     }
     BindArrayBuffer(c, buffer);
     const ServerState& s = c->state;
-    SetAttribute(c, LocationPosition, true, 4, offsetof(Vertex, position), nullptr);
-    SetAttribute(c, LocationNormal, bits & AttributeNormal, 3, offsetof(Vertex, normal), s.normal);
-    SetAttribute(c, LocationTexCoord, bits & AttributeTexCoord, 2, offsetof(Vertex, texCoord), s.texCoord);
-    SetAttribute(c, LocationColor, bits & AttributeColor, 4, offsetof(Vertex, color), s.color);
+    SetAttribute(c, LocationPosition, true, layout.positionSize, layout.stride, 0, nullptr);
+    SetAttribute(c, LocationNormal, bits & AttributeNormal, 3, layout.stride, layout.normalOffset, s.normal);
+    SetAttribute(c, LocationTexCoord, bits & AttributeTexCoord, 2, layout.stride, offsetof(Vertex, texCoord),
+                 s.texCoord);
+    SetAttribute(c, LocationColor, bits & AttributeColor, 4, layout.stride, offsetof(Vertex, color), s.color);
     emscripten_glDrawArrays(primitive, first, count);
 }
 
@@ -245,7 +248,7 @@ void DrawWideLines(Gl11Context* c, const Vertex* lines, GLsizei count, unsigned 
     // Culling must not drop the quads of a line.
     if (s.cullFace) WebGlCapability(c, GL_CULL_FACE, false);
     Draw(c, GL_TRIANGLES, quads.data(), 0, 0, static_cast<GLsizei>(quads.size()),
-         bits | AttributeColor | AttributeTexCoord, true);
+         bits | AttributeColor | AttributeTexCoord, fullLayout, true);
     if (s.cullFace) WebGlCapability(c, GL_CULL_FACE, true);
 }
 
@@ -316,13 +319,13 @@ GLenum ConvertPrimitive(GLenum mode, const std::vector<Vertex>& in, std::vector<
 }
 
 void DrawVertices(Gl11Context* c, GLenum primitive, const Vertex* vertices, GLuint buffer, GLint first,
-                  GLsizei count, unsigned attributeBits) {
+                  GLsizei count, unsigned attributeBits, const VertexLayout& layout) {
     if (count <= 0) return;
     if (primitive == GL_LINES && c->state.lineWidth > 1 && vertices) {
         DrawWideLines(c, vertices, count, attributeBits);
         return;
     }
-    Draw(c, primitive, vertices, buffer, first, count, attributeBits, false);
+    Draw(c, primitive, vertices, buffer, first, count, attributeBits, layout, false);
 }
 
 }  // namespace gl11

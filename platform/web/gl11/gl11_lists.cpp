@@ -3,7 +3,10 @@
 // one), glCallList and glCallLists replay them against the state of the
 // moment. glCallLists draws a run of lists that hold only triangles and
 // translations (a line of glyphs, each moving the next one along) as one
-// draw from a buffer made for that run the first time it is called.
+// draw from a buffer made for that run the first time it is called: under
+// the modelview the run starts with, the translations added to the
+// positions, which for translations gives the same eye-space positions and
+// normals as drawing each list under its own modelview.
 #include <cstring>
 
 #include "platform/web/gl11/gl11_state.h"
@@ -25,7 +28,7 @@ void CallList(Gl11Context* c, GLuint name) {
             case ListCommand::Draw: {
                 const Vertex* kept = list.vertices.empty() ? nullptr : &list.vertices[command.first];
                 DrawVertices(c, command.primitive, kept, list.buffer, command.first, command.count,
-                             command.bits);
+                             command.bits, list.packed ? packedLayout : fullLayout);
                 break;
             }
             case ListCommand::Multiply:
@@ -44,29 +47,62 @@ bool IsTranslation(const Mat4& matrix) {
     return std::memcmp(translation.m, matrix.m, sizeof matrix.m) == 0;
 }
 
-// True when a list holds only triangles and translations, so that a run of
-// such lists can be drawn as one.
-bool MergeableList(const DisplayList& list) {
+// True when a list holds only triangles with normals alone, all with w 1,
+// and translations: it is then kept packed, and a run of such lists can be
+// drawn as one.
+bool PackableList(const DisplayList& list) {
     for (const ListCommand& command : list.commands) {
         bool translation = command.kind == ListCommand::Multiply && IsTranslation(command.matrix);
-        bool triangles = command.kind == ListCommand::Draw && command.primitive == GL_TRIANGLES;
+        bool triangles = command.kind == ListCommand::Draw && command.primitive == GL_TRIANGLES &&
+                         (command.bits & ~AttributeNormal) == 0;
         if (!translation && !triangles) return false;
+    }
+    for (const Vertex& v : list.vertices) {
+        if (v.position[3] != 1) return false;
     }
     return true;
 }
 
+// Moves a list's vertices to its WebGL buffer, packed where the list allows.
+void StoreListVertices(Gl11Context* c, DisplayList& list) {
+    if (list.vertices.empty()) return;
+    list.packed = PackableList(list);
+    emscripten_glGenBuffers(1, &list.buffer);
+    BindArrayBuffer(c, list.buffer);
+    if (list.packed) {
+        for (const Vertex& v : list.vertices) {
+            list.packedVertices.insert(list.packedVertices.end(), v.position, v.position + 3);
+            list.packedVertices.insert(list.packedVertices.end(), v.normal, v.normal + 3);
+        }
+        emscripten_glBufferData(GL_ARRAY_BUFFER, list.packedVertices.size() * sizeof(float),
+                                list.packedVertices.data(), GL_STATIC_DRAW);
+    } else {
+        emscripten_glBufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(Vertex), list.vertices.data(),
+                                GL_STATIC_DRAW);
+    }
+    // Wide lines are made from the vertices at each replay.
+    bool linesDrawn = false;
+    for (const ListCommand& command : list.commands) linesDrawn |= command.primitive == GL_LINES;
+    if (list.packed || !linesDrawn) std::vector<Vertex>().swap(list.vertices);
+}
+
 // The run of lists as one draw: each list's vertices moved by the
 // translations before it, in the order the lists would draw them. False
-// when the run holds something else, or draws whose attributes differ.
+// when the run holds a list that is not packed, or draws whose attributes
+// differ.
 bool MergeCalls(Gl11Context* c, const std::vector<GLuint>& names, MergedCalls& merged) {
-    std::vector<Vertex> vertices;
+    std::vector<float> vertices;
     float offset[3] = {0, 0, 0};
     bool haveBits = false;
     for (GLuint name : names) {
         auto found = c->lists.find(name);
         if (found == c->lists.end()) continue;
         const DisplayList& list = found->second;
-        if (!MergeableList(list)) return false;
+        if (!list.packed && !list.commands.empty()) {
+            for (const ListCommand& command : list.commands) {
+                if (command.kind != ListCommand::Multiply || !IsTranslation(command.matrix)) return false;
+            }
+        }
         for (const ListCommand& command : list.commands) {
             if (command.kind == ListCommand::Multiply) {
                 merged.products.push_back(command.matrix);
@@ -74,20 +110,19 @@ bool MergeCalls(Gl11Context* c, const std::vector<GLuint>& names, MergedCalls& m
                 continue;
             }
             if (haveBits && command.bits != merged.bits) return false;
-            if (list.vertices.size() < static_cast<size_t>(command.first + command.count)) return false;
             merged.bits = command.bits, haveBits = true;
-            for (GLsizei i = 0; i < command.count; ++i) {
-                Vertex v = list.vertices[command.first + i];
-                for (int k = 0; k < 3; ++k) v.position[k] += offset[k] * v.position[3];
-                vertices.push_back(v);
+            const float* from = &list.packedVertices[static_cast<size_t>(command.first) * packedFloats];
+            for (GLsizei i = 0; i < command.count; ++i, from += packedFloats) {
+                for (int k = 0; k < 3; ++k) vertices.push_back(from[k] + offset[k]);
+                vertices.insert(vertices.end(), from + 3, from + packedFloats);
             }
         }
     }
-    merged.count = static_cast<GLsizei>(vertices.size());
+    merged.count = static_cast<GLsizei>(vertices.size() / packedFloats);
     if (!vertices.empty()) {
         emscripten_glGenBuffers(1, &merged.buffer);
         BindArrayBuffer(c, merged.buffer);
-        emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(),
+        emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(),
                                 GL_STATIC_DRAW);
     }
     return true;
@@ -119,7 +154,9 @@ void CallLists(Gl11Context* c, const std::vector<GLuint>& names) {
     }
     // Drawn under the modelview the run starts with, which then moves on as
     // the lists' translations would have moved it, one after another.
-    if (merged.count) DrawVertices(c, GL_TRIANGLES, nullptr, merged.buffer, 0, merged.count, merged.bits);
+    if (merged.count) {
+        DrawVertices(c, GL_TRIANGLES, nullptr, merged.buffer, 0, merged.count, merged.bits, packedLayout);
+    }
     for (const Mat4& product : merged.products) MultiplyCurrentMatrix(product);
 }
 
@@ -205,17 +242,7 @@ void glEndList() {
     slot = std::move(c->compiling);
     c->compiling = DisplayList();
     ForgetMergedCalls(c);
-    if (!slot.vertices.empty()) {
-        emscripten_glGenBuffers(1, &slot.buffer);
-        BindArrayBuffer(c, slot.buffer);
-        emscripten_glBufferData(GL_ARRAY_BUFFER, slot.vertices.size() * sizeof(Vertex), slot.vertices.data(),
-                                GL_STATIC_DRAW);
-    }
-    // The vertices stay here too where a replay reads them: wide lines are
-    // made from them, and runs of glyph-like lists are merged from them.
-    bool linesDrawn = false;
-    for (const ListCommand& command : slot.commands) linesDrawn |= command.primitive == GL_LINES;
-    if (!linesDrawn && !MergeableList(slot)) std::vector<Vertex>().swap(slot.vertices);
+    StoreListVertices(c, slot);
     GLuint list = c->compilingList;
     c->compilingList = 0;
     // GL_COMPILE_AND_EXECUTE: the calls run once the list is whole (queries

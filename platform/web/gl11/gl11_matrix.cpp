@@ -74,7 +74,6 @@ void MultiplyCurrentMatrix(const Mat4& by) {
 
 namespace {
 
-
 size_t StackLimit(GLenum mode) {
     switch (mode) {
         case GL_MODELVIEW:

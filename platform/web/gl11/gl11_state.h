@@ -45,6 +45,18 @@ struct Vertex {
     float color[4];
 };
 
+// Where a buffer's vertices keep their attributes. Lists of triangles with
+// normals alone (glyphs) keep position and normal only, a third of the
+// memory; the position's w is then 1.
+struct VertexLayout {
+    GLsizei stride;
+    GLint positionSize;
+    size_t normalOffset;
+};
+const VertexLayout fullLayout = {sizeof(Vertex), 4, offsetof(Vertex, normal)};
+const int packedFloats = 6;
+const VertexLayout packedLayout = {packedFloats * sizeof(float), 3, 3 * sizeof(float)};
+
 // Which vertex attributes a draw carries per vertex; the others come from the
 // current values when it is drawn.
 enum AttributeBits { AttributeNormal = 1, AttributeTexCoord = 2, AttributeColor = 4 };
@@ -162,10 +174,13 @@ struct ListCommand {
 struct DisplayList {
     std::vector<ListCommand> commands;
     // Every draw's vertices one after another, in one WebGL buffer; kept here
-    // too where a replay reads them (wide lines, calls of glyph-like lists
-    // drawn as one; see gl11_lists.cpp).
+    // too where a replay reads them: for wide lines, and packed (position and
+    // normal) for lists of triangles and translations alone, which glCallLists
+    // merges (gl11_lists.cpp).
     GLuint buffer = 0;
     std::vector<Vertex> vertices;
+    bool packed = false;
+    std::vector<float> packedVertices;  // packedFloats a vertex
 };
 
 // A run of lists that glCallLists draws as one draw (gl11_lists.cpp), or
@@ -301,7 +316,7 @@ std::vector<Mat4>& CurrentStack(Gl11Context* context);
 // GL_POINTS from `first` on in `buffer`, or (buffer 0) uploaded from
 // `vertices`; `vertices` may be null for triangles and points in a buffer.
 void DrawVertices(Gl11Context* context, GLenum primitive, const Vertex* vertices, GLuint buffer, GLint first,
-                  GLsizei count, unsigned attributeBits);
+                  GLsizei count, unsigned attributeBits, const VertexLayout& layout = fullLayout);
 // Turns a glBegin mode's vertices into triangles, lines or points.
 GLenum ConvertPrimitive(GLenum mode, const std::vector<Vertex>& in, std::vector<Vertex>& out);
 // Releases the layer's shader programs.
