@@ -63,22 +63,27 @@ bool PackableList(const DisplayList& list) {
     return true;
 }
 
+// A new WebGL buffer holding `bytes` of `data` for good.
+GLuint StaticBuffer(Gl11Context* c, const void* data, size_t bytes) {
+    GLuint buffer = 0;
+    emscripten_glGenBuffers(1, &buffer);
+    BindArrayBuffer(c, buffer);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
+    return buffer;
+}
+
 // Moves a list's vertices to its WebGL buffer, packed where the list allows.
 void StoreListVertices(Gl11Context* c, DisplayList& list) {
     if (list.vertices.empty()) return;
     list.packed = PackableList(list);
-    emscripten_glGenBuffers(1, &list.buffer);
-    BindArrayBuffer(c, list.buffer);
     if (list.packed) {
         for (const Vertex& v : list.vertices) {
             list.packedVertices.insert(list.packedVertices.end(), v.position, v.position + 3);
             list.packedVertices.insert(list.packedVertices.end(), v.normal, v.normal + 3);
         }
-        emscripten_glBufferData(GL_ARRAY_BUFFER, list.packedVertices.size() * sizeof(float),
-                                list.packedVertices.data(), GL_STATIC_DRAW);
+        list.buffer = StaticBuffer(c, list.packedVertices.data(), list.packedVertices.size() * sizeof(float));
     } else {
-        emscripten_glBufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(Vertex), list.vertices.data(),
-                                GL_STATIC_DRAW);
+        list.buffer = StaticBuffer(c, list.vertices.data(), list.vertices.size() * sizeof(Vertex));
     }
     // Wide lines are made from the vertices at each replay.
     bool linesDrawn = false;
@@ -119,12 +124,7 @@ bool MergeCalls(Gl11Context* c, const std::vector<GLuint>& names, MergedCalls& m
         }
     }
     merged.count = static_cast<GLsizei>(vertices.size() / packedFloats);
-    if (!vertices.empty()) {
-        emscripten_glGenBuffers(1, &merged.buffer);
-        BindArrayBuffer(c, merged.buffer);
-        emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(),
-                                GL_STATIC_DRAW);
-    }
+    if (!vertices.empty()) merged.buffer = StaticBuffer(c, vertices.data(), vertices.size() * sizeof(float));
     return true;
 }
 
