@@ -1,5 +1,5 @@
 // The feature scenes: each draws one thing the greeting relies on with plain
-// OpenGL 1.1 calls, into a kFeatureSceneSize square. Coordinates keep edges
+// OpenGL 1.1 calls, into a featureSceneSize square. Coordinates keep edges
 // off pixel centres where they can, so two correct rasterisers agree.
 #include "tests/gl11/feature_scenes.h"
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
-const int S = kFeatureSceneSize;
+const float pi = 3.14159265f;
+const int S = featureSceneSize;
 
 void ResetState() {
     glViewport(0, 0, S, S);
@@ -81,10 +81,10 @@ void Rect(float x0, float y0, float x1, float y1, float z = 0) {
 // A latitude-longitude sphere with unit normals, one strip per band.
 void Sphere(float radius, int slices, int stacks) {
     for (int i = 0; i < stacks; ++i) {
-        float lat0 = kPi * (-0.5f + float(i) / stacks), lat1 = kPi * (-0.5f + float(i + 1) / stacks);
+        float lat0 = pi * (-0.5f + float(i) / stacks), lat1 = pi * (-0.5f + float(i + 1) / stacks);
         glBegin(GL_TRIANGLE_STRIP);
         for (int j = 0; j <= slices; ++j) {
-            float longitude = 2 * kPi * j / slices;
+            float longitude = 2 * pi * j / slices;
             for (float lat : {lat1, lat0}) {
                 float x = std::cos(longitude) * std::cos(lat), y = std::sin(lat);
                 float zz = -std::sin(longitude) * std::cos(lat);
@@ -255,7 +255,7 @@ void BlendAdd() {
     Rect(14, 28, 48, 60);
 }
 
-const unsigned char kChecker[8 * 8 * 3] = {
+const unsigned char checker[8 * 8 * 3] = {
 #define W 250, 240, 220
 #define D 30, 60, 120
 #define ROW_A W, W, D, D, W, W, D, D
@@ -270,7 +270,7 @@ const unsigned char kChecker[8 * 8 * 3] = {
 
 void TextureModulate() {
     PixelProjection();
-    GLuint texture = MakeTexture(8, 8, GL_RGB, kChecker, GL_NEAREST);
+    GLuint texture = MakeTexture(8, 8, GL_RGB, checker, GL_NEAREST);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1, 0.5f, 0.5f);
     glBegin(GL_QUADS);
@@ -663,7 +663,7 @@ void OtherPrimitives() {
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(14.3f, 14.2f);
     for (int i = 0; i <= 5; ++i) {
-        float a = i * kPi / 5 * 1.6f;
+        float a = i * pi / 5 * 1.6f;
         glVertex2f(14.3f + 11.1f * std::cos(a), 14.2f + 11.3f * std::sin(a));
     }
     glEnd();
@@ -770,7 +770,7 @@ void MirrorList() {
     glBegin(GL_TRIANGLES);
     const int n = 12;
     for (int i = 0; i < n; ++i) {
-        float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        float a0 = 2 * pi * i / n, a1 = 2 * pi * (i + 1) / n;
         // A cone-like fan of triangles, each with its corners' own normals.
         glNormal3f(0, 0, 1);
         glVertex3f(0, 0, 0.3f);
