@@ -49,7 +49,9 @@ SourceList(platformSharedSources
   platform/shared/data_files.cpp
   platform/shared/glyph_lists.cpp
   platform/shared/glyph_solid.cpp
+  platform/shared/music_source.cpp
   platform/shared/music_stream.cpp
+  platform/shared/ogg_pages.cpp
   platform/shared/picture_cache.cpp
   platform/shared/picture_limits.cpp
   platform/shared/sound_mixer.cpp

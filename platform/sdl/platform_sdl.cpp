@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -583,19 +584,31 @@ void PlatformSwapBuffers(DcHandle dc) {
 
 namespace {
 
+bool DisplayNamed() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 // Before the first question or notice that has to go to standard error: one
 // line that says why, when no display is named at all.
 void SayOnceThereIsNoDisplay() {
     static bool said = false;
     if (said) return;
     said = true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland)) return;
+    if (DisplayNamed()) return;
     std::fprintf(stderr,
                  "solvinter: no display: set DISPLAY or run it in an X11 or Wayland session; "
                  "its questions follow here\n");
 }
+
+// A box can fail on a display that works. SDL draws it in a child process
+// with a connection of its own, and reports any failure there as its own
+// failure: a server that refuses a new client for the moment (it has as many
+// as it takes, or is too busy to answer in time), a connection lost while the
+// box is up. So on a named display the box is tried again, with growing
+// pauses, for about three seconds before the notice counts as failed.
+const uint32_t boxRetryPausesMs[] = {200, 400, 800, 1600};
 
 }  // namespace
 
@@ -641,11 +654,24 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     SetNoticeOpen(true);
     if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     int shown = SDL_ShowMessageBox(&box, &pressed);
+    for (size_t retry = 0; shown != 0 && DisplayNamed() && retry < std::size(boxRetryPausesMs); ++retry) {
+        SDL_Delay(boxRetryPausesMs[retry]);
+        if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
+        pressed = -1;
+        shown = SDL_ShowMessageBox(&box, &pressed);
+    }
     SetNoticeOpen(false);
     if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
     if (shown != 0) {
-        // No display to show it on: the words still reach the user.
-        SayOnceThereIsNoDisplay();
+        // No box could be shown: the words still reach the user, and the
+        // notice counts as failed (a question keeps its default answer). Nothing
+        // is ever read back: standard input may be a pipe nobody writes to.
+        if (DisplayNamed()) {
+            std::fprintf(stderr, "solvinter: the display did not show a notice (%s); it follows here\n",
+                         SDL_GetError());
+        } else {
+            SayOnceThereIsNoDisplay();
+        }
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return NoticeFailed;
     }

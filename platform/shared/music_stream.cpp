@@ -1,10 +1,11 @@
-// Ogg Vorbis music streams over checked file bytes: decoding with stb_vorbis
-// one Vorbis packet at a time, a downmix of every layout to stereo (mono
-// spread to both sides), linear resampling to the output rate, and a seamless
-// wrap from the last frame of the music to its first.
+// Ogg Vorbis music streams over a music source: the kept pages staged a page
+// at a time and decoded with stb_vorbis in push mode, one decoder per link,
+// a downmix of every layout to stereo (mono spread to both sides), linear
+// resampling of each link to the output rate, and a seamless wrap from the
+// last frame of the music to its first.
 #include "platform/shared/music_stream.h"
 
-#include "platform/shared/music_decoder_memory.h"
+#include "platform/shared/ogg_pages.h"
 
 #include <cstring>
 #include <new>
@@ -12,33 +13,42 @@
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_NO_PUSHDATA_API
+#define STB_VORBIS_NO_PULLDATA_API
 #include "stb_vorbis.h"
 
 struct MusicStream {
     std::shared_ptr<const MusicSource> source;
+    int outputRate;
+    // The pages of the current link that the decoder has not used yet.
+    std::vector<unsigned char> staged;
+    size_t stagedFrom, stagedTo;
+    size_t readAt;     // the next kept page to stage
+    size_t linkStart;  // where the current link's first page is kept
     stb_vorbis* decoder;
-    double step;      // source frames per output frame
-    double position;  // how far the output stands between current and next, 0..1
-    float current[2];
-    float next[2];
-    bool currentValid;
-    bool nextValid;
-    float** block;                         // the decoder's latest packet, valid until it decodes again
+    int channels;
+    double linkStep;                       // the link's frames per output frame
     float leftWeights[maxMusicChannels];   // each channel's share of the left side
     float rightWeights[maxMusicChannels];  // and of the right
+    float** block;                         // the decoder's latest packet, valid until it decodes again
     int blockFrames;
     int blockIndex;
     uint64_t passFrames;  // frames taken since the music last started from its beginning
+    bool ended;
+    // The output stands between two source frames, current and next.
+    double position;  // how far, 0..1
+    double step, nextStep;
+    float current[2];
+    float next[2];
+    bool currentValid, nextValid, nextIsEnd;
 };
 
 namespace {
 
-constexpr int minMusicRate = 1000;
-constexpr int maxMusicRate = 192000;
-// Tags (title, artist and the like) fit easily in this; the decoder's memory
-// for it stays far below its budget (stb_vorbis_build.c).
-constexpr size_t maxCommentPacketBytes = 256 * 1024;
+// A packet and the page that ends it fit in this many staged bytes; real
+// packets take a few kilobytes. A link whose packet does not fit ends there.
+constexpr size_t maxStagedBytes = 1024u * 1024u + maxOggPageBytes;
+// Room staged when a stream opens, so that the audio thread seldom grows it.
+constexpr size_t initialStagedBytes = 2 * maxOggPageBytes;
 
 // The stereo downmix of each channel count, in the channel order of Vorbis
 // I: the front sides go to their own side whole; the centre (and a rear
@@ -79,229 +89,225 @@ void SetDownmixWeights(int channels, MusicStream* stream) {
     }
 }
 
-uint32_t ReadLittle32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+enum class Take { frame, starved, ended };
+enum class Stage { staged, starved, linkEnded, musicEnded };
+
+void CloseDecoder(MusicStream* stream) {
+    if (stream->decoder) stb_vorbis_close(stream->decoder);
+    stream->decoder = nullptr;
+    stream->blockFrames = stream->blockIndex = 0;
+    stream->stagedFrom = stream->stagedTo = 0;
 }
 
-// The second packet of the stream (the comment header), gathered from the
-// pages that start at offset. False when the pages end first, are not Ogg
-// pages, or the packet is larger than maxBytes.
-bool GatherCommentPacket(const unsigned char* data, size_t size, size_t offset, size_t maxBytes,
-                         std::vector<unsigned char>* packet) {
-    for (size_t page = offset;;) {
-        if (size < 27 || page > size - 27) return false;
-        if (std::memcmp(data + page, "OggS", 4) != 0 || data[page + 4] != 0) return false;
-        size_t segments = data[page + 26];
-        size_t body = page + 27 + segments;
-        if (body > size) return false;
-        for (size_t i = 0; i < segments; ++i) {
-            size_t length = data[page + 27 + i];
-            if (length > size - body || packet->size() + length > maxBytes) return false;
-            packet->insert(packet->end(), data + body, data + body + length);
-            body += length;
-            if (length < 255) return true;  // a short segment ends the packet
+// Copies the next kept page into the staged bytes, unless it begins another
+// link (and the current one has begun) or has not arrived yet.
+Stage StagePage(MusicStream* stream) {
+    const MusicSource& source = *stream->source;
+    MusicArrival arrival = MusicSourceArrival(source);
+    if (arrival == MusicArrival::bad) return Stage::musicEnded;
+    size_t stored = MusicSourceStoredBytes(source);
+    if (stream->readAt >= stored) {
+        return arrival == MusicArrival::arriving ? Stage::starved : Stage::musicEnded;
+    }
+    unsigned char header[oggPageHeaderBytes + 255];
+    CopyStoredMusic(source, stream->readAt, oggPageHeaderBytes, header);
+    size_t tableEnd = oggPageHeaderBytes + header[oggPageHeaderBytes - 1];
+    CopyStoredMusic(source, stream->readAt + oggPageHeaderBytes, tableEnd - oggPageHeaderBytes,
+                    header + oggPageHeaderBytes);
+    size_t pageBytes = OggPageBytesWanted(header, tableEnd);
+    if ((header[5] & oggPageFirst) && stream->readAt != stream->linkStart) return Stage::linkEnded;
+
+    size_t held = stream->stagedTo - stream->stagedFrom;
+    if (held + pageBytes > maxStagedBytes) return Stage::linkEnded;
+    if (stream->stagedFrom > 0) {
+        std::memmove(stream->staged.data(), stream->staged.data() + stream->stagedFrom, held);
+        stream->stagedFrom = 0;
+        stream->stagedTo = held;
+    }
+    if (stream->staged.size() < held + pageBytes) {
+        try {
+            stream->staged.resize(held + pageBytes);
+        } catch (const std::bad_alloc&) {
+            return Stage::linkEnded;
         }
-        page = body;
     }
+    CopyStoredMusic(source, stream->readAt, pageBytes, stream->staged.data() + stream->stagedTo);
+    stream->stagedTo += pageBytes;
+    stream->readAt += pageBytes;
+    return Stage::staged;
 }
 
-// The decoder trusts the lengths in the comment header and cannot recover
-// when memory for them is refused, so they are checked against the packet
-// that holds them before it sees the file.
-bool CommentHeaderIsSound(const std::vector<unsigned char>& packet) {
-    size_t size = packet.size();
-    if (size < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
-    size_t at = 7;
-    uint32_t vendorLength = ReadLittle32(packet.data() + at);
-    at += 4;
-    if (vendorLength > size - at || size - at - vendorLength < 4) return false;
-    at += vendorLength;
-    uint32_t count = ReadLittle32(packet.data() + at);
-    at += 4;
-    if (count > (size - at) / 4) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (size - at < 4) return false;
-        uint32_t length = ReadLittle32(packet.data() + at);
-        at += 4;
-        if (length > size - at) return false;
-        at += length;
+// Opens a decoder on the link whose first page is next. Its header pages
+// are kept all together, so they have all arrived once the first has.
+Take OpenLink(MusicStream* stream) {
+    stream->linkStart = stream->readAt;
+    for (int packets = 0; packets < 3;) {
+        size_t pageAt = stream->stagedTo;
+        Stage staged = StagePage(stream);
+        if (staged == Stage::starved && packets == 0) return Take::starved;
+        if (staged != Stage::staged) return Take::ended;
+        const unsigned char* page = stream->staged.data() + pageAt;
+        for (int i = 0; i < page[oggPageHeaderBytes - 1]; ++i) packets += page[oggPageHeaderBytes + i] < 255;
     }
-    return true;
+    int used = 0;
+    stream->decoder = OpenMusicDecoder(stream->staged.data(), stream->stagedTo, &used);
+    if (!stream->decoder) return Take::ended;
+    stream->stagedFrom = static_cast<size_t>(used);
+    stb_vorbis_info info = stb_vorbis_get_info(stream->decoder);
+    stream->channels = info.channels;
+    stream->linkStep = static_cast<double>(info.sample_rate) / stream->outputRate;
+    SetDownmixWeights(info.channels, stream);
+    return Take::frame;
 }
 
-// stb_vorbis_open_memory, giving back whatever a failed opening left allocated.
-stb_vorbis* OpenDecoder(const std::vector<unsigned char>& bytes) {
-    int error = 0;
-    BeginMusicDecoderOpening();
-    stb_vorbis* decoder =
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-    EndMusicDecoderOpening(decoder != nullptr);
-    return decoder;
-}
-
-// The next frame of the music at its own rate. At the end of the music it
-// starts again from the beginning when looping; false when it has ended, or
-// when a whole pass gave nothing (so a broken file cannot spin here).
-bool TakeSourceFrame(MusicStream* stream, bool loop, float* frame) {
+// The next frame of the music at its link's rate, with that link's step.
+// At the end of whole music it starts again from the beginning when
+// looping, unless a whole pass gave nothing (so a broken file cannot spin
+// here).
+Take TakeSourceFrame(MusicStream* stream, bool loop, float* frame, double* step) {
     for (;;) {
         if (stream->blockIndex < stream->blockFrames) {
             int i = stream->blockIndex++;
             float left = 0.0f, right = 0.0f;
-            for (int c = 0; c < stream->source->format.channels; ++c) {
+            for (int c = 0; c < stream->channels; ++c) {
                 left += stream->block[c][i] * stream->leftWeights[c];
                 right += stream->block[c][i] * stream->rightWeights[c];
             }
             frame[0] = left;
             frame[1] = right;
+            *step = stream->linkStep;
             ++stream->passFrames;
-            return true;
+            return Take::frame;
         }
-        int channels = 0;
+        // Music found bad ends now, not once the stream has caught up with it.
+        if (stream->ended || MusicSourceArrival(*stream->source) == MusicArrival::bad) {
+            CloseDecoder(stream);
+            stream->ended = true;
+            return Take::ended;
+        }
+        if (!stream->decoder) {
+            Take opened = OpenLink(stream);
+            if (opened == Take::starved) {
+                stream->stagedFrom = stream->stagedTo = 0;
+                stream->readAt = stream->linkStart;
+                return Take::starved;
+            }
+            if (opened == Take::ended) {
+                CloseDecoder(stream);
+                stream->ended = true;
+                return Take::ended;
+            }
+            continue;
+        }
+        int channels = 0, frames = 0;
         float** output = nullptr;
-        int frames = stb_vorbis_get_frame_float(stream->decoder, &channels, &output);
-        if (frames > 0 && output && channels == stream->source->format.channels) {
+        int used = stb_vorbis_decode_frame_pushdata(
+            stream->decoder, stream->staged.data() + stream->stagedFrom,
+            static_cast<int>(stream->stagedTo - stream->stagedFrom), &channels, &output, &frames);
+        stream->stagedFrom += static_cast<size_t>(used);
+        if (frames > 0 && output && channels == stream->channels) {
             stream->block = output;
             stream->blockFrames = frames;
             stream->blockIndex = 0;
             continue;
         }
-        // The end of the music, or a packet that does not decode: both end the pass.
-        stream->blockFrames = stream->blockIndex = 0;
-        if (!loop || stream->passFrames == 0) return false;
-        if (!stb_vorbis_seek_start(stream->decoder)) return false;
+        if (used > 0) continue;  // a packet skipped, or the decoder finding its place again
+        Stage staged = StagePage(stream);
+        if (staged == Stage::staged) continue;
+        if (staged == Stage::starved) return Take::starved;
+        CloseDecoder(stream);
+        if (staged == Stage::linkEnded) continue;
+        bool whole = MusicSourceArrival(*stream->source) == MusicArrival::whole;
+        if (!loop || !whole || stream->passFrames == 0) {
+            stream->ended = true;
+            return Take::ended;
+        }
+        stream->readAt = 0;
         stream->passFrames = 0;
     }
 }
 
-MusicStream* StartStream(const std::shared_ptr<const MusicSource>& source, stb_vorbis* decoder,
-                         int outputRate) {
-    MusicStream* stream = new (std::nothrow) MusicStream{};
-    if (!stream) {
-        stb_vorbis_close(decoder);
-        return nullptr;
-    }
-    stream->source = source;
-    stream->decoder = decoder;
-    stream->step = static_cast<double>(source->format.rate) / outputRate;
-    SetDownmixWeights(source->format.channels, stream);
-    // The first two frames never wrap: music shorter than that plays once.
-    stream->currentValid = TakeSourceFrame(stream, false, stream->current);
-    stream->nextValid = stream->currentValid && TakeSourceFrame(stream, false, stream->next);
-    if (!stream->nextValid) stream->next[0] = stream->next[1] = 0.0f;
-    if (!stream->currentValid) {
-        CloseMusicStream(stream);
-        return nullptr;
-    }
-    return stream;
+// Moves the output on to the next source frame. False while that frame has
+// not arrived.
+bool ShiftFrames(MusicStream* stream, bool loop) {
+    float frame[2] = {0.0f, 0.0f};
+    double step = stream->nextStep;
+    Take took = stream->nextIsEnd ? Take::ended : TakeSourceFrame(stream, loop, frame, &step);
+    if (took == Take::starved) return false;
+    stream->current[0] = stream->next[0];
+    stream->current[1] = stream->next[1];
+    stream->currentValid = stream->nextValid;
+    stream->step = stream->nextStep;
+    stream->next[0] = frame[0];
+    stream->next[1] = frame[1];
+    stream->nextValid = took == Take::frame;
+    stream->nextIsEnd = took == Take::ended;
+    stream->nextStep = step;
+    stream->position -= 1.0;
+    return true;
 }
 
 }  // namespace
 
-bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format) {
-    // The first Ogg page: "OggS", version 0, flags with "first page of a
-    // stream" and not "continued packet", then its segment table.
-    constexpr size_t pageHeaderBytes = 27;
-    constexpr size_t identificationBytes = 30;
-    if (!data || size < pageHeaderBytes) return false;
-    if (std::memcmp(data, "OggS", 4) != 0 || data[4] != 0) return false;
-    if ((data[5] & 0x02) == 0 || (data[5] & 0x01) != 0) return false;
-    size_t segments = data[26];
-    size_t bodyStart = pageHeaderBytes + segments;
-    // The identification header is one packet of exactly 30 bytes, alone on
-    // the first page.
-    if (segments != 1 || size < bodyStart + identificationBytes) return false;
-    if (data[pageHeaderBytes] != identificationBytes) return false;
-
-    const unsigned char* packet = data + bodyStart;
-    if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;
-    if (ReadLittle32(packet + 7) != 0) return false;  // Vorbis I
-    int channels = packet[11];
-    uint32_t rate = ReadLittle32(packet + 12);
-    int shortBlock = packet[28] & 0x0f;
-    int longBlock = packet[28] >> 4;
-    if (channels < 1 || channels > maxMusicChannels) return false;
-    if (rate < static_cast<uint32_t>(minMusicRate) || rate > static_cast<uint32_t>(maxMusicRate))
-        return false;
-    if (shortBlock < 6 || longBlock > 13 || shortBlock > longBlock) return false;
-    if ((packet[29] & 1) == 0) return false;  // framing bit
-
-    std::vector<unsigned char> comments;
-    if (!GatherCommentPacket(data, size, bodyStart + identificationBytes, maxCommentPacketBytes, &comments) ||
-        !CommentHeaderIsSound(comments))
-        return false;
-    if (format) *format = MusicFormat{channels, static_cast<int>(rate)};
-    return true;
-}
-
 bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr<const MusicSource>* source,
                MusicStream** firstStream) {
-    MusicFormat format;
-    if (outputRate <= 0 || bytes.size() > maxMusicFileBytes) return false;
-    if (!LooksLikeOggVorbis(bytes.data(), bytes.size(), &format)) return false;
-
-    std::shared_ptr<MusicSource> checked;
-    try {
-        checked = std::make_shared<MusicSource>();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    checked->bytes = std::move(bytes);
-    checked->format = format;
-
-    stb_vorbis* decoder = OpenDecoder(checked->bytes);
-    if (!decoder) return false;
-    stb_vorbis_info info = stb_vorbis_get_info(decoder);
-    // The length from the last page's position, before anything is played:
-    // 0 when it cannot be found, saturated when it does not fit.
-    unsigned int frames = stb_vorbis_stream_length_in_samples(decoder);
-    bool playable = info.channels == format.channels &&
-                    info.sample_rate == static_cast<unsigned int>(format.rate) && frames > 0 &&
-                    frames < 0xfffffffeu && static_cast<double>(frames) <= maxMusicSeconds * format.rate &&
-                    stb_vorbis_seek_start(decoder) != 0;
-    if (!playable) {
-        stb_vorbis_close(decoder);
-        return false;
-    }
-    checked->frames = frames;
-
-    MusicStream* stream = StartStream(checked, decoder, outputRate);
+    if (outputRate <= 0 || bytes.empty() || bytes.size() > maxMusicFileBytes) return false;
+    std::shared_ptr<MusicSource> music = CreateMusicSource();
+    if (!music) return false;
+    AppendMusicBytes(music.get(), bytes.data(), bytes.size());
+    std::vector<unsigned char>().swap(bytes);
+    FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
+    if (MusicSourceArrival(*music) == MusicArrival::bad) return false;
+    MusicStream* stream = OpenMusicStream(music, outputRate);
     if (!stream) return false;
-    *source = std::move(checked);
+    // The first two frames never wrap: music shorter than that plays once.
+    while (stream->position >= 1.0 && ShiftFrames(stream, false)) {
+    }
+    if (!stream->currentValid) {
+        CloseMusicStream(stream);
+        return false;
+    }
+    *source = std::move(music);
     *firstStream = stream;
     return true;
 }
 
 MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate) {
     if (!source || outputRate <= 0) return nullptr;
-    stb_vorbis* decoder = OpenDecoder(source->bytes);
-    if (!decoder) return nullptr;
-    return StartStream(source, decoder, outputRate);
+    MusicStream* stream = new (std::nothrow) MusicStream{};
+    if (!stream) return nullptr;
+    try {
+        stream->staged.resize(initialStagedBytes);
+    } catch (const std::bad_alloc&) {
+        delete stream;
+        return nullptr;
+    }
+    stream->source = source;
+    stream->outputRate = outputRate;
+    // Two frames short of the first: the first two taken fill current and next.
+    stream->position = 2.0;
+    stream->step = stream->nextStep = 1.0;
+    return stream;
 }
 
-bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop) {
-    if (!stream) return false;
+MusicMixed MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop) {
+    if (!stream) return MusicMixed::ended;
     for (int i = 0; i < frameCount; ++i) {
         while (stream->position >= 1.0) {
-            stream->current[0] = stream->next[0];
-            stream->current[1] = stream->next[1];
-            stream->currentValid = stream->nextValid;
-            stream->nextValid = stream->nextValid && TakeSourceFrame(stream, loop, stream->next);
-            if (!stream->nextValid) stream->next[0] = stream->next[1] = 0.0f;
-            stream->position -= 1.0;
+            if (!ShiftFrames(stream, loop)) return MusicMixed::waiting;
         }
-        if (!stream->currentValid) return false;
+        if (!stream->currentValid) return MusicMixed::ended;
         // At equal rates the position stays 0, and each frame passes unchanged.
         float along = static_cast<float>(stream->position);
         mix[2 * i] += stream->current[0] + (stream->next[0] - stream->current[0]) * along;
         mix[2 * i + 1] += stream->current[1] + (stream->next[1] - stream->current[1]) * along;
         stream->position += stream->step;
     }
-    return true;
+    return MusicMixed::playing;
 }
 
 void CloseMusicStream(MusicStream* stream) {
     if (!stream) return;
-    stb_vorbis_close(stream->decoder);
+    CloseDecoder(stream);
     delete stream;
 }

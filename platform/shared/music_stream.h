@@ -1,60 +1,39 @@
-// Ogg Vorbis music as the sound layer plays it: the file's bytes checked once
-// and kept compressed, and any number of streams over them that decode a few
-// thousand frames at a time, convert to the output rate and mix down to
-// stereo, and
-// loop back to the beginning without a gap. Memory does not grow with the
-// length of the music, only with the size of the file.
+// Ogg Vorbis music as the sound layer plays it: any number of streams over
+// one music source (music_source.h), each decoding a few thousand frames at
+// a time, converting each link to the output rate and mixing it down to
+// stereo, from one link to the next and, when the music is whole, back to
+// the beginning without a gap.
 //
 // No system calls here: the bytes come from the caller, so this compiles for
 // every backend.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
-// Files larger than this are not music we would play.
-constexpr size_t maxMusicFileBytes = 64u * 1024u * 1024u;
-// Nor is anything that would play longer than this before it loops.
-constexpr double maxMusicSeconds = 30.0 * 60.0;
-
-// The most channels music may have: the layouts up to 7.1 that Vorbis names,
-// each mixed down to stereo as it plays.
-constexpr int maxMusicChannels = 8;
-
-struct MusicFormat {
-    int channels;  // 1 .. maxMusicChannels
-    int rate;      // frames per second
-};
-
-// True when data begins like an Ogg Vorbis file we can play: an Ogg page
-// (capture pattern "OggS", version 0, first of its stream) whose first packet
-// is a complete Vorbis identification header with 1 to maxMusicChannels
-// channels and a
-// sensible rate, followed by a complete comment header whose lengths agree
-// with its size. format may be null.
-bool LooksLikeOggVorbis(const unsigned char* data, size_t size, MusicFormat* format);
-
-// The checked bytes of one music file, shared by all of its streams.
-struct MusicSource {
-    std::vector<unsigned char> bytes;
-    MusicFormat format;
-    uint32_t frames;  // length of one pass, at the file's rate
-};
+#include "platform/shared/music_source.h"
 
 struct MusicStream;
 
-// Checks the bytes (header, decodability, length) and opens the first stream
-// over them, playing at outputRate. False, with nothing kept, for anything
-// that is not playable Ogg Vorbis music.
+// A file read whole (from disk): checks the bytes and opens the first
+// stream over them, playing at outputRate, after decoding its first frames.
+// False, with nothing kept, for anything that is not playable Ogg Vorbis
+// music or gives no sound at all.
 bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr<const MusicSource>* source,
                MusicStream** firstStream);
-// Another stream over the same music, from its beginning. Null on failure.
+// Another stream over the same music, from its beginning; for a source still
+// arriving, it starts as soon as the first link's headers have come. Null
+// when memory is refused.
 MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate);
+enum class MusicMixed {
+    playing,  // every frame was mixed
+    waiting,  // the music stopped short for bytes that have not arrived yet
+    ended,    // the music has nothing more to play
+};
 // Adds the next frameCount stereo frames (interleaved left, right; full scale
-// 1.0) into mix. With loop set the music wraps to its beginning at its end;
-// without, it ends. False once the stream has nothing more to play (the rest
-// of mix is left as it was).
-bool MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop);
+// 1.0) into mix. With loop set, whole music wraps to its beginning at its end;
+// without, or when the music was cut short, it ends. When it waits or ends,
+// the rest of mix is left as it was (silence); a waiting stream goes on from
+// there at the next call that finds more bytes.
+MusicMixed MixMusicStream(MusicStream* stream, float* mix, int frameCount, bool loop);
 void CloseMusicStream(MusicStream* stream);

@@ -9,6 +9,7 @@
 // next start finds the device ready. Reopening an audio device costs a
 // noticeable pause on some systems, and the program closes and starts the
 // layer at every switch between full screen and window.
+#include "platform/shared/sound_mixer.h"
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/music_stream.h"
@@ -73,7 +74,7 @@ void FillFromChannels(int16_t* frames, int frameCount, void*) {
     for (size_t i = 0; i < values; ++i) mixBuffer[i] = 0.0f;
     for (Channel& channel : channels) {
         if (!channel.stream) continue;
-        if (!MixMusicStream(channel.stream, mixBuffer.data(), frameCount, channel.loop)) {
+        if (MixMusicStream(channel.stream, mixBuffer.data(), frameCount, channel.loop) == MusicMixed::ended) {
             // Played to its end: the channel is free again.
             CloseMusicStream(channel.stream);
             channel.stream = nullptr;
@@ -178,14 +179,10 @@ bool PlatformSoundInit(int mixRate, int maxChannels, unsigned flags) {
     return true;
 }
 
-SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length) {
-    if (!soundOpen || !path || slot < -1) return nullptr;
-    std::vector<unsigned char> bytes;
-    if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
-    std::shared_ptr<const MusicSource> source;
-    MusicStream* firstStream = nullptr;
-    if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
+namespace {
 
+SampleHandle KeepSample(int slot, std::shared_ptr<const MusicSource> source, MusicStream* firstStream,
+                        unsigned mode) {
     if (slot == -1) {
         slot = FreeSlotNumber();
     } else {
@@ -195,6 +192,23 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
     PlatformSample* sample = new PlatformSample{std::move(source), firstStream, slot, loop};
     loadedSamples.push_back(sample);
     return sample;
+}
+
+}  // namespace
+
+SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, int offset, int length) {
+    if (!soundOpen || !path || slot < -1) return nullptr;
+    std::vector<unsigned char> bytes;
+    if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
+    std::shared_ptr<const MusicSource> source;
+    MusicStream* firstStream = nullptr;
+    if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
+    return KeepSample(slot, std::move(source), firstStream, mode);
+}
+
+SampleHandle LoadArrivingMusicSample(int slot, std::shared_ptr<const MusicSource> source, unsigned mode) {
+    if (!soundOpen || !source || slot < -1) return nullptr;
+    return KeepSample(slot, std::move(source), nullptr, mode);
 }
 
 int PlatformSoundPlay(int channel, SampleHandle sample) {

@@ -2,8 +2,9 @@
  * (libstb-dev), with the fixes of cmake/stb_vorbis_fixed.cmake (music with
  * more than two channels), compiled here as part of our own code so that
  * every build (Linux, MinGW-w64, the instrumented fuzzing build) decodes with
- * the same source. Only in-memory decoding is used: files are read and checked by the
- * sound layer before the decoder sees them.
+ * the same source. Only its push mode is used: the sound layer checks each
+ * Ogg page before it keeps it (music_source.cpp) and hands the decoder the
+ * kept pages a few at a time.
  *
  * The decoder sizes its set-up memory from numbers in the file's headers
  * (comment lengths, codebook sizes) without checking them against the data,
@@ -16,8 +17,9 @@
  * cannot open), and what a failed opening still holds is freed. Real Vorbis
  * files need about 200 KB (measured from 8 to 96 kHz, lowest to highest
  * quality). The comment header is the exception: the decoder crashes when
- * memory for comments is refused, so the sound layer checks that header
- * itself and keeps it small (music_stream.cpp), far below the budget. */
+ * memory for comments is refused, so the sound layer never shows it the
+ * file's own: each link's comment header is replaced by an empty one
+ * (music_source.cpp). */
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -105,5 +107,7 @@ void EndMusicDecoderOpening(int succeeded) {
 #define free(memory) BudgetedFree(memory)
 
 #define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_NO_PUSHDATA_API
+#define STB_VORBIS_NO_PULLDATA_API
 #include "stb_vorbis.h"
+
+void PrepareMusicDecoders(void) { crc32_init(); }

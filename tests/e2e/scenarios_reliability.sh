@@ -426,6 +426,61 @@ ProgramHoldings() {
     echo "$resident $descriptors $threads"
 }
 
+# A display that refuses new clients for a while, as a busy desktop can (it
+# has as many as it takes): the start-up question's box fails there at
+# first, is tried again and shows once the display takes clients again, and
+# its answer counts; nothing reaches standard error. Then the same display
+# refusing clients for good: the question goes to standard error with the
+# reason, it keeps its default answer (full screen), and the program, with no
+# display for its window, ends by itself, never waiting on its standard
+# input (a pipe that nobody writes to or closes).
+HoldDisplayFull() {
+    rm -f "$workDir/held" "$workDir/release"
+    python3 "$sourceDir/tests/e2e/hold_x_connections.py" "$workDir/held" "$workDir/release" \
+        2>"$workDir/holder.log" &
+    holderPid=$!
+    PollFor 10 20 test -s "$workDir/held" || Fail "the display's connections were not taken"
+    echo "measured: connections held to fill the display: $(cat "$workDir/held")"
+}
+
+ReleaseDisplay() {
+    touch "$workDir/release"
+    PollFor 10 20 ProcessGone "$holderPid" || Fail "the holder of the display's connections did not end"
+}
+
+Scenario_busy_display() {
+    holderPid=""
+    stopAtExit+=(holderPid)
+    StartXvfb 1024x768 -maxclients 64
+    HoldDisplayFull
+    StartProgram SDL_AUDIODRIVER=dummy
+    # The box's first attempts meet the full display.
+    PollWhileRunning 5 20 StageCountAbove question 0 || Fail "the program did not ask its question"
+    sleep 1
+    ProgramEnded && Fail "the program ended while the display was full"
+    ReleaseDisplay
+    AnswerBox "FullScreen?" Escape
+    WaitForWindow '^Solvinter!$' 10 >/dev/null || Fail "no \"Solvinter!\" window after answering No"
+    grep -q "FullScreen?" "$workDir/program.stderr" && Fail "the question reached stderr: $(cat "$workDir/program.stderr")"
+    StopProcess "$programPid"
+
+    HoldDisplayFull
+    local started
+    mkfifo "$workDir/stdin"
+    exec 7<>"$workDir/stdin"
+    started=$(Now)
+    programStdin="$workDir/stdin" StartProgram SDL_AUDIODRIVER=dummy
+    WaitForExit 20
+    echo "measured: ran for $(Elapsed "$started" "$(Now)") s on a display that refused it"
+    exec 7>&-
+    ReleaseDisplay
+    ExpectExitStatus 0
+    grep -q "^solvinter: the display did not show a notice" "$workDir/program.stderr" \
+        || Fail "stderr does not say that the display did not show the box: $(cat "$workDir/program.stderr")"
+    grep -qF "FullScreen?: Fullscreen?" "$workDir/program.stderr" \
+        || Fail "the start-up question did not reach stderr"
+}
+
 Scenario_soak_sdl() {
     StartRealDisplay
     local sceneId newId switch expected warm end started

@@ -3,7 +3,11 @@
 // looping, offset 0, length 0) and played on channel 0; then the device's
 // fill function runs for several seconds of output, which covers many loops
 // of a small file. Every input must give either no sample or one that plays.
+// Then the same input arrives as a download does, in as many pieces (up to
+// 64) as the input's first byte says, with a stretch of the music mixed
+// after each.
 #include "platform/platform.h"
+#include "platform/shared/music_stream.h"
 
 #include <unistd.h>
 
@@ -19,6 +23,9 @@ namespace {
 constexpr int mixRate = 44100;
 constexpr int framesPerPull = 2048;
 constexpr int pullsPerInput = 64;  // about 3 s of output
+constexpr int framesPerPiece = 512;
+constexpr size_t maxPieces = 64;
+constexpr int framesAfterArrival = 16 * 2048;
 
 std::string musicPath;
 
@@ -52,5 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int16_t frames[2 * framesPerPull];
     for (int i = 0; music && i < pullsPerInput; ++i) PullSoundFrames(frames, framesPerPull);
     PlatformSoundClose();
+
+    std::shared_ptr<MusicSource> arriving = CreateMusicSource();
+    MusicStream* stream = OpenMusicStream(arriving, mixRate);
+    if (!arriving || !stream) std::abort();
+    static float mix[2 * framesAfterArrival];
+    size_t pieces = size > 0 ? 1 + data[0] % maxPieces : 1;
+    size_t piece = size / pieces + 1;
+    for (size_t at = 0; at < size; at += piece) {
+        AppendMusicBytes(arriving.get(), data + at, size - at < piece ? size - at : piece);
+        MixMusicStream(stream, mix, framesPerPiece, true);
+    }
+    FinishMusicBytes(arriving.get(), size % 2 ? MusicInputEnd::readFailed : MusicInputEnd::allArrived);
+    MixMusicStream(stream, mix, framesAfterArrival, true);
+    CloseMusicStream(stream);
     return 0;
 }

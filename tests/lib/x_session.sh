@@ -211,7 +211,8 @@ DisplayNumberWritten() { grep -qE '^[0-9]+$' "$workDir/display" 2>/dev/null; }
 # within 10 s ($workDir/xvfb.log holds its output).
 StartXvfb() {
     # -br: a plain black root, so a screenshot of an empty screen is one colour.
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -br -noreset \
+    # Arguments after the screen size go to Xvfb.
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -br -noreset "${@:2}" \
         3>"$workDir/display" >"$workDir/xvfb.log" 2>&1 &
     xvfbPid=$!
     WaitForDisplayNumber "$xvfbPid" 10 && return 0
@@ -272,7 +273,8 @@ WaitForScreenSize() {
 # in FOLDER with those settings (as env takes them) and a stage log of its
 # own; its output goes to $workDir/program.stdout and program.stderr. The
 # program names its log as $programStageLog says when set (Wine: a Windows
-# path), else as its Unix path.
+# path), else as its Unix path. Its standard input is $programStdin when set,
+# else /dev/null.
 LaunchIn() {
     local folder=$1
     shift
@@ -280,7 +282,7 @@ LaunchIn() {
     : >"$stageLog"
     chmod 666 "$stageLog"  # a program run as another user logs too
     (cd "$folder" && exec env SOLVINTER_STAGE_LOG="${programStageLog:-$stageLog}" "$@") \
-        >"$workDir/program.stdout" 2>"$workDir/program.stderr" </dev/null &
+        >"$workDir/program.stdout" 2>"$workDir/program.stderr" <"${programStdin:-/dev/null}" &
     programPid=$!
     programStatus=""
 }

@@ -3,8 +3,11 @@
 // writes every mixed frame to a file, so what the layer played can be
 // compared frame by frame with a reference decode of the same Ogg file by
 // libvorbisfile.
+#include "ogg_test_files.h"
 #include "platform/platform.h"
+#include "platform/shared/music_source.h"
 #include "platform/shared/sound_control.h"
+#include "platform/shared/sound_mixer.h"
 #include "vorbis_writer.h"
 
 #include <gtest/gtest.h>
@@ -42,50 +45,6 @@ struct Fixtures {
 };
 
 Fixtures* fixtures = nullptr;
-
-std::vector<char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// 0.3 s of a rising sweep on the left and a falling one on the right, so that
-// no stretch of it repeats and a swapped or shifted channel shows.
-void WriteToneFixture(const std::string& path) {
-    const size_t frames = mixRate * 3 / 10;
-    std::vector<float> left(frames), right(frames);
-    double phaseLeft = 0.0, phaseRight = 0.0;
-    for (size_t i = 0; i < frames; ++i) {
-        double t = static_cast<double>(i) / frames;
-        phaseLeft += 2.0 * M_PI * (300.0 + 900.0 * t) / mixRate;
-        phaseRight += 2.0 * M_PI * (1500.0 - 1000.0 * t) / mixRate;
-        left[i] = static_cast<float>(0.5 * std::sin(phaseLeft));
-        right[i] = static_cast<float>(0.3 * std::sin(phaseRight));
-    }
-    VorbisWriteSettings settings;
-    settings.rate = mixRate;
-    ASSERT_TRUE(WriteOggVorbis(path.c_str(), left.data(), right.data(), frames, settings));
-}
-
-std::vector<int16_t> DecodeOgg(const std::string& path) {
-    std::vector<int16_t> samples;
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0) return samples;
-    char buffer[8192];
-    int section = 0;
-    for (;;) {
-        long got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
-        if (got <= 0) break;
-        const int16_t* words = reinterpret_cast<const int16_t*>(buffer);
-        samples.insert(samples.end(), words, words + got / 2);
-    }
-    ov_clear(&file);
-    return samples;
-}
 
 long FileSize(const std::string& path) {
     struct stat info;
@@ -203,29 +162,6 @@ long ResidentKilobytes() {
     return -1;
 }
 
-// The checksum of an Ogg page: CRC-32 with polynomial 0x04c11db7, no
-// reflection, starting from 0.
-uint32_t OggChecksum(const char* data, size_t size) {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
-    }
-    return crc;
-}
-
-// The file with its last page claiming that the music ends at frame
-// granule, with a valid checksum, so only the stated length is wrong.
-std::vector<char> WithLastGranule(std::vector<char> ogg, uint64_t granule) {
-    size_t page = ogg.size() - 4;
-    while (page > 0 && std::memcmp(ogg.data() + page, "OggS", 4) != 0) --page;
-    for (int i = 0; i < 8; ++i) ogg[page + 6 + i] = static_cast<char>(granule >> (8 * i));
-    std::memset(ogg.data() + page + 22, 0, 4);
-    uint32_t crc = OggChecksum(ogg.data() + page, ogg.size() - page);
-    for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = static_cast<char>(crc >> (8 * i));
-    return ogg;
-}
-
 // A RIFF WAVE file of 16-bit stereo silence-free PCM.
 std::vector<char> WaveFile() {
     const uint32_t frames = 4410, dataBytes = frames * 4;
@@ -291,7 +227,7 @@ protected:
         fixtures->folder = folderTemplate;
         mkdir((fixtures->folder + "/data").c_str(), 0700);
         fixtures->tone = fixtures->folder + "/data/tone.ogg";
-        WriteToneFixture(fixtures->tone);
+        ASSERT_TRUE(WriteToneFixture(fixtures->tone));
         fixtures->toneFrames = DecodeOgg(fixtures->tone);
         fixtures->toneLength = fixtures->toneFrames.size() / 2;
         ASSERT_GT(fixtures->toneLength, 10000u);
@@ -447,6 +383,33 @@ TEST_F(SoundLayer, LoadsTheByteRangeGivenByOffsetAndLength) {
         EXPECT_EQ(sample != nullptr, c.loads) << "offset " << c.offset << " length " << c.length;
     }
     FinishCapture(output);
+}
+
+// Music still arriving, as the page plays it: the sample plays silence until
+// its bytes come (here the headers first, then the rest), then the tone whole.
+TEST_F(SoundLayer, ArrivingMusicPlaysAsItsBytesCome) {
+    const size_t length = fixtures->toneLength;
+    std::vector<char> ogg = ReadBytes(fixtures->tone);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(ogg.data());
+    std::string outputPath = StartCapture("arriving");
+    std::shared_ptr<MusicSource> music = CreateMusicSource();
+    SampleHandle sample = LoadArrivingMusicSample(-1, music, SoundModeLoopOff);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(PlatformSoundPlay(0, sample), 0);
+    WaitForMoreFrames(outputPath, length / 2);
+    const size_t headers = 200;
+    EXPECT_TRUE(AppendMusicBytes(music.get(), bytes, headers));
+    WaitForMoreFrames(outputPath, length / 2);
+    size_t arrivedBy = static_cast<size_t>(FileSize(outputPath) / 4);
+    EXPECT_TRUE(AppendMusicBytes(music.get(), bytes + headers, ogg.size() - headers));
+    FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
+    WaitForMoreFrames(outputPath, 3 * length);
+    std::vector<int16_t> output = FinishCapture(outputPath);
+
+    size_t start = ToneStartIn(output);
+    EXPECT_GE(start + 2 * 2048, arrivedBy);  // nothing before the bytes came (give or take a device buffer)
+    EXPECT_LE(LargestDifferenceFromTone(output, start), decoderTolerance);
+    EXPECT_TRUE(SilentBetween(output, start + length, output.size() / 2));
 }
 
 TEST_F(SoundLayer, RefusesChannelsOutsideTheOpenedRange) {
