@@ -1,8 +1,8 @@
-// make_year_mesh: authors the mirrored year model -- the year "2008" as heavy,
-// rounded, slightly irregular extruded numerals hung with short icicles -- and
-// writes it as the constant tables of scene/year_mesh_tables.cpp.
+// make_year_mesh: authors the mirrored year model -- a four-digit year as
+// heavy, rounded, slightly irregular extruded numerals hung with short
+// icicles -- and writes it as the constant tables of scene/year_mesh_tables.cpp.
 //
-// Usage: make_year_mesh <output.cpp> [font.ttf]
+// Usage: make_year_mesh --year NNNN <output.cpp> [font.ttf]
 //
 // Pipeline: digit outlines from a bold face (FreeType), widened and thickened
 // with round joins (Clipper offsets), roughened with smooth seeded noise,
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,6 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 const char defaultFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char yearText[] = "2008";
 const double pi = 3.14159265358979323846;
 
 // Shape, as shares of the numeral body height unless said otherwise.
@@ -52,10 +52,11 @@ const double roughShare = 0.012;         // outline noise amplitude
 const double gapShare = 0.045;           // space between numerals
 const double icicleSpacingShare = 0.17;
 const double icicleMinLengthShare = 0.045;
-const double filletShare = 0.022;  // where icicles meet the numeral
+const double roofIcicleMinLengthShare = 0.07;  // long enough to outlast the fillet
+const double filletShare = 0.022;              // where icicles meet the numeral
 const int targetEdgeCount = 450;
 const float halfThickness = 0.0198728f;
-const uint64_t baseSeed = 0x2008u;
+const int yearDigits = 4;
 
 struct Point {
     double x;
@@ -73,6 +74,14 @@ uint64_t NextRandomBits(Rng& rng) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+
+// Each year has a hand of its own: the digits read as a hexadecimal number
+// seed its numerals (so "2008" is seeded 0x2008).
+uint64_t YearSeed(const char* year) {
+    uint64_t seed = 0;
+    for (int index = 0; index < yearDigits; ++index) seed = seed * 16 + uint64_t(year[index] - '0');
+    return seed;
 }
 
 double UniformIn(Rng& rng, double low, double high) {
@@ -297,23 +306,55 @@ Path IciclePolygon(Point base, double width, double length, double lean, double 
     return icicle;
 }
 
+// An icicle of the given size hung at base, if the numeral has room for it:
+// nothing else of the numeral may come within margin of it lower than zone
+// below the base, and the union must keep the numeral's loops and openings.
+// It is shortened until it fits or is too short to be worth hanging.
+bool TryHangIcicle(Paths& hung, Point base, double width, double length, double lean, double rise,
+                   double zone, double minLength, double margin, double arcTolerance) {
+    int holes = CountHoles(hung);
+    for (; length >= minLength; length *= 0.8) {
+        Path icicle = IciclePolygon(base, width, length, lean, rise);
+        Paths near = ClipPaths(OffsetRound({icicle}, margin, arcTolerance), hung, ClipperLib::ctIntersection);
+        bool clear = true;
+        for (const Path& path : near) {
+            for (const IntPoint& p : path) clear = clear && double(p.Y) >= base.y - zone;
+        }
+        if (!clear) continue;
+        Paths all = hung;
+        all.push_back(icicle);
+        Paths joined = UnionPaths(all);
+        if (joined.size() != hung.size() || CountHoles(joined) != holes) continue;
+        hung = joined;
+        return true;
+    }
+    return false;
+}
+
 // Hangs icicles under every nearly level downward-facing stretch of the
 // outline: the undersides of the numeral and the top rims of its counters.
 // An icicle that would come near any other part of the numeral (a counter's
 // floor, the stroke below a hook, a neighbouring icicle) is shortened or
-// dropped, so the numeral keeps its shape and its counters stay open.
+// dropped, so the numeral keeps its shape and its counters stay open. A
+// counter whose rim has no level stretch long enough (the slanted roof of a
+// 4's, the small upper one of an 8) still gets one drip, from the most
+// downward-facing place of its rim that has room for it.
 Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCount) {
     const double levelNormal = -0.85;  // normal within ~32 degrees of straight down
+    const double roofNormal = -0.5;    // a counter's roof: within 60 degrees of down
     const double maxSlope = 0.62;
     const double margin = 0.035 * bodyHeight;
     const double endMargin = 0.05 * bodyHeight;
     const double arcTolerance = 0.0005 * bodyHeight;
+    const double minLength = icicleMinLengthShare * bodyHeight;
 
     struct Site {
         Point base;
+        size_t loop;
     };
     std::vector<Site> sites;
-    for (const Path& loop : body) {
+    for (size_t loopIndex = 0; loopIndex < body.size(); ++loopIndex) {
+        const Path& loop = body[loopIndex];
         size_t n = loop.size();
         std::vector<bool> level(n);
         for (size_t i = 0; i < n; ++i) {
@@ -364,7 +405,8 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
                     double length = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
                     if (walked + length >= position) {
                         double t = (position - walked) / length;
-                        sites.push_back({{a.X + t * double(b.X - a.X), a.Y + t * double(b.Y - a.Y)}});
+                        sites.push_back(
+                            {{a.X + t * double(b.X - a.X), a.Y + t * double(b.Y - a.Y)}, loopIndex});
                         break;
                     }
                     walked += length;
@@ -375,7 +417,7 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
     }
 
     Paths hung = body;
-    int holes = CountHoles(body);
+    std::vector<int> hungOnLoop(body.size(), 0);
     icicleCount = 0;
     for (const Site& site : sites) {
         double width = bodyHeight * UniformIn(rng, 0.05, 0.08);
@@ -384,42 +426,93 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
         double lean = width * UniformIn(rng, -0.25, 0.25);
         double rise = maxSlope * 0.5 * width + 0.015 * bodyHeight;
         double zone = maxSlope * (0.5 * width + margin) + 0.012 * bodyHeight;
-        for (; length >= icicleMinLengthShare * bodyHeight; length *= 0.8) {
-            Path icicle = IciclePolygon(site.base, width, length, lean, rise);
-            Paths near =
-                ClipPaths(OffsetRound({icicle}, margin, arcTolerance), hung, ClipperLib::ctIntersection);
-            bool clear = true;
-            for (const Path& path : near) {
-                for (const IntPoint& p : path) clear = clear && double(p.Y) >= site.base.y - zone;
-            }
-            if (!clear) continue;
-            Paths joined = UnionPaths([&] {
-                Paths all = hung;
-                all.push_back(icicle);
-                return all;
-            }());
-            if (joined.size() != hung.size() || CountHoles(joined) != holes) continue;
-            hung = joined;
+        if (TryHangIcicle(hung, site.base, width, length, lean, rise, zone, minLength, margin,
+                          arcTolerance)) {
+            ++hungOnLoop[site.loop];
             ++icicleCount;
-            break;
+        }
+    }
+
+    for (size_t loopIndex = 0; loopIndex < body.size(); ++loopIndex) {
+        const Path& loop = body[loopIndex];
+        if (ClipperLib::Orientation(loop) || hungOnLoop[loopIndex] > 0) continue;
+        // The roof's edges, most downward-facing first; the drip hangs from
+        // the middle of one, reaching up as far as the roof slopes.
+        struct Roof {
+            double normalY;
+            double slope;
+            Point middle;
+        };
+        std::vector<Roof> roofs;
+        size_t n = loop.size();
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint& a = loop[i];
+            const IntPoint& b = loop[(i + 1) % n];
+            double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+            double length = std::hypot(dx, dy);
+            if (length <= 0 || -dx / length >= roofNormal) continue;
+            roofs.push_back({-dx / length, std::fabs(dy / dx), {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}});
+        }
+        std::stable_sort(roofs.begin(), roofs.end(),
+                         [](const Roof& p, const Roof& q) { return p.normalY < q.normalY; });
+        double width = bodyHeight * UniformIn(rng, 0.05, 0.07);
+        double length = bodyHeight * UniformIn(rng, 0.08, 0.14);
+        double lean = width * UniformIn(rng, -0.15, 0.15);
+        for (const Roof& roof : roofs) {
+            // The roof falls away beside the drip; within the margin's reach
+            // (farther along a steeper roof) it is no obstacle.
+            double slope = std::max(roof.slope, maxSlope);
+            double rise = slope * 0.5 * width + 0.015 * bodyHeight;
+            double reach = 0.5 * width + margin * std::sqrt(1.0 + slope * slope);
+            double zone = slope * reach + 0.012 * bodyHeight;
+            if (TryHangIcicle(hung, roof.middle, width, length, lean, rise, zone,
+                              roofIcicleMinLengthShare * bodyHeight, margin, arcTolerance)) {
+                ++icicleCount;
+                break;
+            }
         }
     }
     return hung;
 }
 
-Paths ShapeNumeral(FT_Face face, char character, int index, double widthStretch, double bodyHeight,
+// Roughening a tight inner corner can fold the outline over itself, and the
+// fillet can close the narrow gap between an icicle and a stroke beside it:
+// either leaves a pinhole. The smallest holes beyond the numeral's own
+// openings are filled.
+Paths FillPinholes(const Paths& loops, int openings) {
+    std::vector<size_t> holes;
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (!ClipperLib::Orientation(loops[k])) holes.push_back(k);
+    }
+    if (int(holes.size()) <= openings) return loops;
+    std::stable_sort(holes.begin(), holes.end(), [&](size_t a, size_t b) {
+        return std::fabs(ClipperLib::Area(loops[a])) < std::fabs(ClipperLib::Area(loops[b]));
+    });
+    std::vector<bool> filled(loops.size(), false);
+    for (size_t k = 0; k + openings < holes.size(); ++k) filled[holes[k]] = true;
+    Paths kept;
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (!filled[k]) kept.push_back(loops[k]);
+    }
+    // A speck inside a filled pinhole merges into the numeral.
+    return UnionPaths(kept);
+}
+
+Paths ShapeNumeral(FT_Face face, const char* year, int index, double widthStretch, double bodyHeight,
                    int& icicleCount) {
+    char character = year[index];
     std::vector<std::vector<Point>> contours;
     if (!LoadGlyphOutline(face, character, contours)) {
         std::fprintf(stderr, "make_year_mesh: no outline for '%c'\n", character);
         std::exit(1);
     }
-    Rng rng{baseSeed * 0x100000001B3ull + uint64_t(index) * 0x9E3779B97F4A7C15ull};
+    Rng rng{YearSeed(year) * 0x100000001B3ull + uint64_t(index) * 0x9E3779B97F4A7C15ull};
     double tilt = UniformIn(rng, -tiltDegrees, tiltDegrees) * pi / 180.0;
     double lift = UniformIn(rng, -baselineShare, baselineShare) * bodyHeight;
     double arcTolerance = 0.0005 * bodyHeight;
 
     Paths shape = PlaceGlyph(contours, widthStretch, tilt, lift);
+    int openings = CountHoles(shape);
     // Thicken with round joins, then pull back part of it so that the inner
     // corners are rounded as well as the outer ones.
     shape = OffsetRound(shape, (thickenShare + innerRoundShare) * bodyHeight, arcTolerance);
@@ -428,18 +521,23 @@ Paths ShapeNumeral(FT_Face face, char character, int index, double widthStretch,
     shape = HangIcicles(shape, rng, bodyHeight, icicleCount);
     shape = OffsetRound(shape, filletShare * bodyHeight, arcTolerance);
     shape = OffsetRound(shape, -filletShare * bodyHeight, arcTolerance);
+    shape = FillPinholes(shape, openings);
+    // Cleaning can leave a sliver the fillet pinched off with no points.
     ClipperLib::CleanPolygons(shape, 2.0);
+    shape.erase(std::remove_if(shape.begin(), shape.end(), [](const Path& loop) { return loop.size() < 3; }),
+                shape.end());
     return shape;
 }
 
 // The four numerals side by side, left to right, each with its own seed.
-std::vector<Paths> ShapeRow(FT_Face face, double widthStretch, double bodyHeight, int& icicles) {
+std::vector<Paths> ShapeRow(FT_Face face, const char* year, double widthStretch, double bodyHeight,
+                            int& icicles) {
     std::vector<Paths> row;
     double nextLeft = 0.0;
     icicles = 0;
-    for (int index = 0; yearText[index] != '\0'; ++index) {
+    for (int index = 0; index < yearDigits; ++index) {
         int hung = 0;
-        Paths numeral = ShapeNumeral(face, yearText[index], index, widthStretch, bodyHeight, hung);
+        Paths numeral = ShapeNumeral(face, year, index, widthStretch, bodyHeight, hung);
         icicles += hung;
         double minX, minY, maxX, maxY;
         PathBounds(numeral, minX, minY, maxX, maxY);
@@ -710,15 +808,15 @@ std::string FloatLiteral(float value) {
     return literal + "f";
 }
 
-bool WriteTables(const char* path, const Mesh& mesh) {
+bool WriteTables(const char* path, const char* year, const Mesh& mesh) {
     FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     std::fprintf(file,
                  "// Generated by tools/make_year_mesh; do not edit.\n"
-                 "// The mirrored year model \"2008\": %zu triangles (side walls, front cap, back cap\n"
+                 "// The mirrored year model \"%s\": %zu triangles (side walls, front cap, back cap\n"
                  "// of each numeral, left to right), %zu positions, %zu per-corner normals.\n"
                  "#include \"scene/year_mesh.h\"\n\n",
-                 mesh.faces.size(), mesh.vertices.size(), mesh.normals.size());
+                 year, mesh.faces.size(), mesh.vertices.size(), mesh.normals.size());
     std::fprintf(file, "const int yearFaceCount = %zu;\n", mesh.faces.size());
     std::fprintf(file, "const int yearVertexCount = %zu;\n", mesh.vertices.size());
     std::fprintf(file, "const int yearNormalCount = %zu;\n\n", mesh.normals.size());
@@ -739,14 +837,26 @@ bool WriteTables(const char* path, const Mesh& mesh) {
     return std::fclose(file) == 0;
 }
 
+// Four ASCII digits, nothing more.
+bool IsYear(const char* text) {
+    for (int index = 0; index < yearDigits; ++index) {
+        if (text[index] < '0' || text[index] > '9') return false;
+    }
+    return text[yearDigits] == '\0';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make_year_mesh <output.cpp> [font.ttf]\n");
+    if (argc < 4 || argc > 5 || std::strcmp(argv[1], "--year") != 0 || !IsYear(argv[2])) {
+        std::fprintf(stderr,
+                     "usage: make_year_mesh --year NNNN <output.cpp> [font.ttf]\n"
+                     "  NNNN: the year the model shows, four digits 0-9\n");
         return 2;
     }
-    const char* fontPath = argc == 3 ? argv[2] : defaultFontPath;
+    const char* year = argv[2];
+    const char* outputPath = argv[3];
+    const char* fontPath = argc == 5 ? argv[4] : defaultFontPath;
     FT_Library library;
     FT_Face face;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath, 0, &face) != 0) {
@@ -776,7 +886,7 @@ int main(int argc, char** argv) {
     int icicles = 0;
     double widthStretch = firstWidthStretch;
     for (int round = 0;; ++round) {
-        dense = ShapeRow(face, widthStretch, bodyHeight, icicles);
+        dense = ShapeRow(face, year, widthStretch, bodyHeight, icicles);
         if (round == 3) break;
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (const Paths& loops : dense) {
@@ -829,8 +939,8 @@ int main(int argc, char** argv) {
     for (const Paths& loops : outlines) AppendNumeral(mesh, stats, tess, loops, minX, width);
     gluDeleteTess(tess);
 
-    if (!WriteTables(argv[1], mesh)) {
-        std::fprintf(stderr, "make_year_mesh: cannot write %s\n", argv[1]);
+    if (!WriteTables(outputPath, year, mesh)) {
+        std::fprintf(stderr, "make_year_mesh: cannot write %s\n", outputPath);
         return 1;
     }
     float top = float((maxY - minY) * double(factor) / 2.0 / width);
