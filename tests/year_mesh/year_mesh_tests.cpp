@@ -516,11 +516,13 @@ std::string SourceName(const testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Committed, YearMeshTest, testing::Values("committed"), SourceName);
 // Every digit, in every place; openings of every kind (the 4's slanted roof,
-// the 8's small upper one); 4376 once pinched a sliver off a numeral and 1155
-// left a pinhole inside a 5.
+// the 8's small upper one). And years that once went wrong: 4376 pinched a
+// sliver with no points off a numeral, 3276 a speck, 1155 left a pinhole in
+// a 5, 0044 hung its 4s' drips against their walls, 4265 settled too high a
+// row, 3643 had a cap sliver that flipped in single precision.
 INSTANTIATE_TEST_SUITE_P(Generated, YearMeshTest,
                          testing::Values("2027", "2028", "2100", "1999", "0000", "4444", "6969", "8080",
-                                         "1111", "2357", "4376", "1155"),
+                                         "1111", "2357", "4376", "3276", "1155", "0044", "4265", "3643"),
                          SourceName);
 
 TEST(MakeYearMesh, TheSameYearGivesTheSameBytes) {
