@@ -3,17 +3,25 @@
 # to WebAssembly with Emscripten (installed from Debian when missing), the
 # page around it, the data files, the font and the licences. Nothing is
 # downloaded but Debian's packages. Any static web server serves the folder.
+#   scripts/build-web.sh [--year NNNN] [cmake options]
+# --year builds the greeting for that year (its tables written by
+# make_year_mesh, built for this machine first); without it, the committed year.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/year_option.sh
+TakeYearOption "$@"
 
+packages=(emscripten libstb-dev cmake)
+# What make_year_mesh needs to be built and run here.
+[ -n "$year" ] && packages+=(g++ pkg-config libfreetype-dev libpolyclipping-dev libglu1-mesa-dev fonts-dejavu-core)
 source scripts/lib/apt.sh
-InstallMissingPackages --quiet emscripten libstb-dev cmake
+InstallMissingPackages --quiet "${packages[@]}"
 
 # Debian's emcc runs on node and needs Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DSOLVINTER_YEAR="$year" "${remainingArguments[@]}" >/dev/null
 cmake --build build-web -j"$jobs"
 
 site=build-web/site
