@@ -325,6 +325,9 @@ def ScenarioFullScreen(page, run):
     Answer(page, "Yes")
     page.wait_for_stage("frame", 1, 60)
     page.wait_for("document.fullscreenElement !== null", 10)
+    # Full screen asked for landscape; the refusal changed nothing.
+    locks = page.evaluate("window.orientationLocks")
+    Check(locks == ["landscape"], "full screen asked the screen for %r, expected landscape" % locks)
     page.key("Enter")
     WaitForSwitch(page, 1, False)
     page.key("Enter")
@@ -499,12 +502,16 @@ def ScenarioLinkCard(page, run):
     print("seen: card %r" % card)
     Check(card == {"title": "A New Year greeting", "names": "For %s \u2014 from Ivan" % EXPECTED_TO},
           "the card says %r" % card)
+    # A key pressed on the card is the card's, not the scene's.
+    page.key("f")
     page.wait_for_stage("question", 1, 60)
     time.sleep(0.5)
     Check(Notices(page) == [], "the question came over the opening card")
     OpenCard(page)
     Check(page.evaluate("!!(window.solvinter.audioContext)"), "the card's button made no audio context")
     StartWindowed(page)
+    WaitForFrames(page, 10)
+    Check("fps" not in page.stages(), "a key pressed on the opening card reached the scene")
     page.key("Escape")
     WaitForEndCard(page)
     note = page.evaluate("""(() => { const n = document.getElementById('end-note'),
@@ -577,8 +584,8 @@ def MakeLink(page):
     page.click_selector("button#send-small")
     page.wait_for("document.getElementById('link-maker').open", 5)
     page.key("f")
-    time.sleep(0.5)
-    Check(page.evaluate("document.title") == "Solvinter!", "a key typed in the link maker reached the program")
+    WaitForFrames(page, 10)
+    Check("fps" not in page.stages(), "a key typed in the link maker reached the program")
     Check(page.evaluate(MAKER)["names"] == "For f", "the preview does not follow the typing")
     SetField(page, "maker-to", MADE_TO)
     SetField(page, "maker-from", MADE_FROM)
@@ -839,6 +846,14 @@ document.addEventListener('securitypolicyviolation', function (e) {
     window.cspViolations.push(e.violatedDirective + ' ' + e.blockedURI);
 });
 """
+# A screen that refuses to turn, as desktop browsers' do, and notes what it
+# was asked for.
+REFUSED_ORIENTATION = """window.orientationLocks = [];
+if (screen.orientation) screen.orientation.lock = function (orientation) {
+    window.orientationLocks.push(orientation);
+    return Promise.reject(new DOMException('refused', 'NotSupportedError'));
+};
+"""
 # A clipboard that refuses, and a share sheet that keeps what it was given.
 REFUSING_CLIPBOARD = """Object.defineProperty(navigator, 'clipboard', { configurable: true, value: {
     writeText: function () { return Promise.reject(new DOMException('refused', 'NotAllowedError')); } } });
@@ -865,7 +880,7 @@ SCENARIOS = {
     "question": (ScenarioQuestion, None, None, []),
     "scene": (ScenarioScene, None, None, []),
     "frame-rate": (ScenarioFrameRate, None, None, []),
-    "full-screen": (ScenarioFullScreen, None, None, []),
+    "full-screen": (ScenarioFullScreen, None, REFUSED_ORIENTATION, []),
     "end-card": (ScenarioEndCard, None, None, []),
     "no-background": (ScenarioDamagedPicture, WithoutFile("data/fon.jpg"), None, ["data/fon.jpg"]),
     "garbage-background": (ScenarioDamagedPicture, Garbage("data/fon.jpg"), None, []),

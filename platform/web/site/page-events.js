@@ -1,8 +1,9 @@
 // The page's events the program reads, queued in the order they came: keys
 // (none while a notice is open, which answers Enter itself, nor while the
-// opening card or the link maker has them), the page hidden and shown, the
-// browser leaving full screen, a double tap on a touch screen, and the
-// canvas shown at another size.
+// opening card or the link maker has them: the program would find them
+// waiting once its window opens), the page hidden and shown, the browser
+// leaving full screen, a double tap on a touch screen, and the canvas shown
+// at another size.
 import { hooks } from "./page-hooks.js";
 import { eventKinds } from "./page-shared.js";
 import { FirstNoticeButton, NoticeOpen } from "./notice-dialog.js";
