@@ -17,7 +17,9 @@
 //
 //   facility              | in the browser
 //   ----------------------+-----------------------------------------------------------
-//   window class, window  | one canvas#scene, 800 x 600 drawing buffer, scaled by CSS
+//   window class, window  | one canvas#scene, its drawing buffer made at the window's
+//                         | size and then kept at the size the page displays it at,
+//                         | in device pixels, each change a size message
 //   messages and input    | key events -> Windows virtual-key codes (web_key_codes.h);
 //                         | a double tap on a touch screen = Enter; a hidden page =
 //                         | minimised; the browser leaving full screen by itself = Enter
@@ -131,6 +133,22 @@ void QueueKey(bool down, unsigned key, bool alt) {
     }
 }
 
+// The canvas's drawing buffer follows its displayed size, as a desktop
+// window's client area follows its frame: the program hears of each change
+// as a size message and draws at the new size.
+void FitCanvasToDisplay() {
+    BackendData& data = GetBackendData();
+    PlatformWindow* window = data.window.get();
+    int width = window->width;
+    int height = window->height;
+    if (!WebFitCanvas(&width, &height) || width <= 0 || height <= 0) return;
+    if (width == window->width && height == window->height) return;
+    window->width = width;
+    window->height = height;
+    data.ready.push_back(
+        {window, MessageSize, 0, (static_cast<intptr_t>(height & 0xFFFF) << 16) | (width & 0xFFFF)});
+}
+
 // Takes one event from the page and queues its messages; false when none is left.
 bool TakeBrowserEvent() {
     BackendData& data = GetBackendData();
@@ -158,6 +176,9 @@ bool TakeBrowserEvent() {
             break;
         case WebEventDoubleTap:
             QueueKeyPress(KeyEnter);
+            break;
+        case WebEventCanvasResized:
+            FitCanvasToDisplay();
             break;
     }
     return true;

@@ -18,6 +18,7 @@ enum WebEventKind {
     WebEventVisible = 4,
     WebEventLeftFullscreen = 5,
     WebEventDoubleTap = 6,
+    WebEventCanvasResized = 7,  // the canvas's displayed size changed
 };
 
 extern "C" {
@@ -26,6 +27,10 @@ extern "C" {
 int WebCreateCanvas(int width, int height);  // 0 when a canvas is up or the greeting ended
 void WebShowCanvas();
 void WebRemoveCanvas();
+// Sets the canvas's drawing buffer to its displayed size in device pixels
+// (at most the page's widest buffer) and writes that size; 0, leaving the
+// buffer as it is, while the canvas is not displayed.
+int WebFitCanvas(int* width, int* height);
 void WebSetTitle(const char* title);
 int WebPageHidden();
 int WebScreenSide(int height);  // the screen's width, or its height when height is not 0

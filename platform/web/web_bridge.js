@@ -21,6 +21,13 @@ mergeInto(LibraryManager.library, {
   WebRemoveCanvas: function () {
     SolvinterPage.removeCanvas();
   },
+  WebFitCanvas: function (width, height) {
+    const size = SolvinterPage.fitCanvas();
+    if (!size) return 0;
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+    return 1;
+  },
   WebSetTitle: function (title) {
     document.title = UTF8ToString(title);
   },

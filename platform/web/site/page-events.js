@@ -1,11 +1,15 @@
 // The page's events the program reads, queued in the order they came: keys
-// (none while a notice is open, which answers Enter itself), the page hidden
-// and shown, the browser leaving full screen, and a double tap on a touch
-// screen.
+// (none while a notice is open, which answers Enter itself, nor while the
+// opening card or the link maker has them: the program would find them
+// waiting once its window opens), the page hidden and shown, the browser
+// leaving full screen, a double tap on a touch screen, and the canvas shown
+// at another size.
 import { hooks } from "./page-hooks.js";
 import { eventKinds } from "./page-shared.js";
 import { FirstNoticeButton, NoticeOpen } from "./notice-dialog.js";
-import { FullscreenElement, RequestWakeLock } from "./scene-canvas.js";
+import { FullscreenElement, OnCanvasResized, RequestWakeLock } from "./scene-canvas.js";
+import { OpeningCardUp } from "./opening-card.js";
+import { MakerOpen } from "./link-maker.js";
 
 // Keys whose browser default (scrolling, moving the focus, going back)
 // would get in the way of the greeting.
@@ -22,7 +26,7 @@ export function ListenForPageEvents(events) {
   let lastTap = null;
 
   function OnKey(event) {
-    if (hooks.ended || event.isComposing) return;
+    if (hooks.ended || event.isComposing || OpeningCardUp() || MakerOpen()) return;
     if (NoticeOpen()) {
       // Enter answers the notice's first button, wherever the focus went;
       // Escape leaves the notice open.
@@ -45,6 +49,10 @@ export function ListenForPageEvents(events) {
   }
   window.addEventListener("keydown", OnKey);
   window.addEventListener("keyup", OnKey);
+
+  OnCanvasResized(function () {
+    events.push({ kind: eventKinds.canvasResized });
+  });
 
   document.addEventListener("visibilitychange", function () {
     events.push({ kind: document.hidden ? eventKinds.hidden : eventKinds.visible });

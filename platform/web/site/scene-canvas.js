@@ -1,10 +1,49 @@
 // The scene's canvas in the page: made (the first one early, while the first
-// question waits), shown and removed; full screen on its container; the
-// frame clock; the screen kept awake while the scene runs.
+// question waits), shown and removed; its drawing buffer fitted to its
+// displayed size; full screen on its container, turned to landscape where
+// the browser allows; the frame clock; the screen kept awake while the scene
+// runs.
 import { hooks } from "./page-hooks.js";
-import { sceneHeight, sceneWidth, webglAttributes } from "./page-shared.js";
+import { sceneHeight, sceneWidth, webglAttributes, widestBuffer } from "./page-shared.js";
 
 const stage = document.getElementById("stage");
+
+// The canvas's displayed size in device pixels, as last observed, and who
+// hears of each change (the page's event queue).
+let displayedSize = null;
+let onCanvasResized = function () {};
+const sizeObserver = typeof ResizeObserver === "function" ? new ResizeObserver(ObserveSize) : null;
+
+// The CSS size times the device pixel ratio (a browser that emulates a
+// phone's pixel ratio reports its device-pixel box unscaled).
+function ObserveSize(entries) {
+  for (const entry of entries) {
+    if (entry.target !== SceneCanvas()) continue;
+    const ratio = window.devicePixelRatio || 1;
+    displayedSize = [Math.round(entry.contentRect.width * ratio), Math.round(entry.contentRect.height * ratio)];
+    onCanvasResized();
+  }
+}
+
+export function OnCanvasResized(callback) {
+  onCanvasResized = callback;
+}
+
+// Sets the drawing buffer to the displayed size (no wider than
+// widestBuffer, the shape kept); the size, or null while the canvas is not
+// displayed.
+export function FitCanvas() {
+  const canvas = SceneCanvas();
+  if (!canvas || !displayedSize || displayedSize[0] < 1 || displayedSize[1] < 1) return null;
+  let [width, height] = displayedSize;
+  if (width > widestBuffer) {
+    height = Math.max(1, Math.round((height * widestBuffer) / width));
+    width = widestBuffer;
+  }
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  return [width, height];
+}
 
 let wakeLock = null;
 
@@ -76,6 +115,8 @@ export function CreateCanvas(width, height) {
   canvas.height = height;
   canvas.className = "hidden-until-shown";
   stage.appendChild(canvas);
+  displayedSize = null;
+  if (sizeObserver) sizeObserver.observe(canvas);
   return 1;
 }
 
@@ -87,7 +128,11 @@ export function ShowCanvas() {
 
 export function RemoveCanvas() {
   const canvas = SceneCanvas();
-  if (canvas) canvas.remove();
+  if (canvas) {
+    if (sizeObserver) sizeObserver.unobserve(canvas);
+    canvas.remove();
+  }
+  displayedSize = null;
   ReleaseWakeLock();
 }
 
@@ -120,7 +165,19 @@ export async function EnterFullscreen() {
   } catch (error) {
     return false;
   }
+  LockLandscape();
   return IsFullscreen();
+}
+
+// A phone turned upright shows the 4:3 scene at a third of its screen: in
+// full screen the page asks for landscape. Desktop browsers and most others
+// refuse, and the scene then goes on as it is.
+function LockLandscape() {
+  const orientation = screen.orientation;
+  if (!orientation || typeof orientation.lock !== "function") return;
+  try {
+    orientation.lock("landscape").catch(function () {});
+  } catch (error) {}
 }
 
 export async function ExitFullscreen() {
