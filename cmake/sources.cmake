@@ -48,13 +48,15 @@ set(platformSharedSources
 # bitmaps are not the system's own (all but Windows).
 set(platformBitmapSources
   platform/shared/picture_bitmap.cpp)
-# Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX files.
+# Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX
+# files, the start-up worker that prepares glyphs and pictures.
 set(platformLinuxSources
   platform/linux/apart_contours.cpp
   platform/linux/glyph_geometry.cpp
   platform/linux/glyph_outlines.cpp
   platform/linux/picture_jpeg.cpp
-  platform/linux/posix_files.cpp)
+  platform/linux/posix_files.cpp
+  platform/linux/startup_work.cpp)
 # SDL's audio device, which the headless backend plays through too.
 set(platformSdlSoundSources
   platform/sdl/sound_device_sdl.cpp)

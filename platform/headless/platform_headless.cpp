@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/linux/glyph_outlines.h"
+#include "platform/linux/startup_work.h"
 #include "platform/shared/picture_bitmap.h"
 
 struct PlatformInstance {
@@ -89,6 +90,8 @@ struct HeadlessState {
     int presentCount = 0;
     HeadlessFrame lastPresented;
     std::function<void(int)> presentHook;
+
+    bool startupWork = true;
 };
 
 HeadlessState& State() {
@@ -178,7 +181,12 @@ void HeadlessReset() {
     s.presentCount = 0;
     s.lastPresented = HeadlessFrame{};
     s.presentHook = nullptr;
+    // A worker of an earlier test never runs into the next one.
+    EndStartupWork();
+    s.startupWork = true;
 }
+
+void HeadlessSetStartupWork(bool on) { State().startupWork = on; }
 
 void HeadlessFailStep(HeadlessStep step, int onCall) {
     State().fails[step].onCall = onCall;
@@ -504,6 +512,10 @@ uint32_t PlatformTickCount() { return State().tick; }
 void PlatformSleep(uint32_t milliseconds) {
     Log("Sleep");
     State().tick += State().sleepAdvance >= 0 ? static_cast<uint32_t>(State().sleepAdvance) : milliseconds;
+}
+
+void PlatformPrepareStartup() {
+    if (State().startupWork) BeginStartupWork();
 }
 
 void PlatformExitProcess(int status) {

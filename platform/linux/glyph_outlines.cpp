@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -83,7 +84,10 @@ GlyphCache& KeptGlyphs() {
     return cache;
 }
 
-unsigned long resolvedGlyphCount = 0;
+PreparedFontHook preparedFontHook = nullptr;
+
+// Counted on the start-up worker's thread as well as the program's.
+std::atomic<unsigned long> resolvedGlyphCount{0};
 
 // The file as it is now; false when it cannot be examined.
 bool CurrentFontFile(const PlatformFont& font, FontFile* file) {
@@ -219,6 +223,10 @@ PlatformFont* NewFont() {
 
 }  // namespace
 
+struct ResolvedFace {
+    GlyphCache cache;
+};
+
 unsigned WindowsCyrillicToUnicode(unsigned char code) {
     return code < 128 ? code : cyrillicUpperHalf[code - 128];
 }
@@ -230,6 +238,15 @@ const char* FontFilePath(FontHandle font) { return font ? font->path.c_str() : "
 long FontFaceIndex(FontHandle font) { return font ? font->faceIndex : 0; }
 
 FontHandle PlatformCreateFont(const char* faceName) {
+    if (preparedFontHook) {
+        if (FontHandle prepared = preparedFontHook(faceName)) return prepared;
+    }
+    return FindOutlineFont(faceName);
+}
+
+void SetPreparedFontHook(PreparedFontHook hook) { preparedFontHook = hook; }
+
+FontHandle FindOutlineFont(const char* faceName) {
     if (!FcInit()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return nullptr;
@@ -277,6 +294,30 @@ void PlatformDeleteFont(FontHandle font) {
 unsigned long ResolvedGlyphCount() { return resolvedGlyphCount; }
 
 void ForgetKeptGlyphs() { KeptGlyphs() = GlyphCache(); }
+
+std::shared_ptr<ResolvedFace> ResolveWholeFace(FontHandle font, float deviation) {
+    if (!font) return nullptr;
+    auto face = std::make_shared<ResolvedFace>();
+    GlyphCache& cache = face->cache;
+    if (!CurrentFontFile(*font, &cache.file)) return nullptr;
+    GLUtesselator* tess = NewCapTessellator();
+    if (!tess) return nullptr;
+    cache.valid = true;
+    cache.deviation = deviation;
+    for (unsigned code = 0; code < cache.glyphs.size(); ++code) {
+        ResolveGlyph(tess, font, static_cast<unsigned char>(code), deviation, &cache.glyphs[code]);
+        cache.ready[code] = true;
+    }
+    gluDeleteTess(tess);
+    return face;
+}
+
+bool KeepResolvedFace(const std::shared_ptr<ResolvedFace>& face, FontHandle font) {
+    FontFile now;
+    if (!face || !font || !CurrentFontFile(*font, &now) || !(now == face->cache.file)) return false;
+    KeptGlyphs() = std::move(face->cache);
+    return true;
+}
 
 bool ResolveFontGlyph(FontHandle font, unsigned char code, float deviation, ResolvedGlyph* glyph) {
     if (!font || !glyph) return false;

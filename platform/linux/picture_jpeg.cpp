@@ -2,6 +2,8 @@
 // straight into bottom-up BGRX pixels (CMYK and YCCK pictures converted to
 // RGB), kept while their file is unchanged, and drawn upright into bottom-up
 // 32-bit bitmaps the way the scene's texture loader expects them.
+#include "platform/linux/picture_jpeg.h"
+
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/picture_bitmap.h"
@@ -22,6 +24,8 @@ struct PlatformPicture {
 };
 
 namespace {
+
+PreparedPictureHook preparedPictureHook = nullptr;
 
 // The stamp of a regular file (after following links); false for anything else.
 bool StampRegularFile(const std::string& path, FileStamp* stamp) {
@@ -181,25 +185,42 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap) {
 
 }  // namespace
 
+void SetPreparedPictureHook(PreparedPictureHook hook) { preparedPictureHook = hook; }
+
+std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path, FileStamp* stamp,
+                                                        bool* unchanged) {
+    *stamp = FileStamp{};
+    *unchanged = false;
+    bool stamped = StampRegularFile(path, stamp);
+    std::vector<unsigned char> jpeg;
+    std::shared_ptr<const DecodedPicture> decoded;
+    // The limits are checked on the header before the decoder sees it.
+    if (ReadRegularFile(path, maxPictureFileBytes, &jpeg) &&
+        JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
+        decoded = DecodeJpeg(jpeg);
+    FileStamp after{};
+    *unchanged = decoded && stamped && StampRegularFile(path, &after) && after == *stamp;
+    return decoded;
+}
+
 // The path is a path of this platform: the caller has already turned the
 // program's own names into one.
 PictureHandle PlatformLoadPicture(const char* path) {
     if (!path) return nullptr;
     std::string name(path);
-    FileStamp before{};
-    bool stamped = StampRegularFile(name, &before);
+    // A picture the start-up worker decoded joins the kept ones here; the
+    // stamp below still decides whether it is the file's picture now.
+    if (preparedPictureHook) preparedPictureHook(name);
+    FileStamp now{};
     std::shared_ptr<const DecodedPicture> decoded;
-    if (stamped) decoded = FindKeptPicture(name, before);
+    if (StampRegularFile(name, &now)) decoded = FindKeptPicture(name, now);
     if (!decoded) {
-        std::vector<unsigned char> jpeg;
-        // The limits are checked on the header before the decoder sees it.
-        if (ReadRegularFile(name, maxPictureFileBytes, &jpeg) &&
-            JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
-            decoded = DecodeJpeg(jpeg);
+        FileStamp stamp{};
+        bool unchanged = false;
+        decoded = DecodePictureFile(name, &stamp, &unchanged);
         // Kept only when the file did not change while it was read.
-        FileStamp after{};
-        if (decoded && stamped && StampRegularFile(name, &after) && after == before)
-            KeepPicture(name, before, decoded);
+        if (unchanged)
+            KeepPicture(name, stamp, decoded);
         else
             ForgetKeptPicture(name);
         if (!decoded) return nullptr;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/linux/glyph_outlines.h"
+#include "platform/linux/startup_work.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
@@ -647,6 +648,12 @@ uint32_t PlatformTickCount() {
 }
 
 void PlatformSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void PlatformPrepareStartup() {
+    // The worker is made once the stop signals have their watcher.
+    StartStopSignalWatch();
+    BeginStartupWork();
+}
 
 void PlatformExitProcess(int status) {
     PlatformRestoreDisplayMode();
