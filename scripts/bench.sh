@@ -26,7 +26,9 @@
 #
 # usage: scripts/bench.sh   (BENCH_RUNS=N: more runs; BENCH_KEEP=1: keep the
 #                            logs; BENCH_NICE=-10: run ahead of other work;
-#                            BENCH_FROM=DIR: the tables of kept logs again)
+#                            BENCH_FROM=DIR: the tables of kept logs again;
+#                            BENCH_PROGRAM=FILE: another build of the program,
+#                            such as the one before a change)
 set -uo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.." || exit 1
@@ -96,7 +98,7 @@ fi
 bash scripts/install-deps.sh || exit 1
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
     cmake --build build-bench -j"$(nproc)" --target solvinter bench_floor bench_stats >/dev/null || exit 1
-program=$root/build-bench/solvinter
+program=${BENCH_PROGRAM:-$root/build-bench/solvinter}
 floor=$root/build-bench/tools/bench_floor/bench_floor
 
 source "$root/tests/lib/x_session.sh"
@@ -121,7 +123,6 @@ CleanUpAtExit
 StartXvfb 800x600
 [ "$niceness" = 0 ] || renice -n "$niceness" -p "$xvfbPid" >/dev/null
 
-# Microseconds on the wall clock, as the stage log writes them.
 # Starts a program with its stage log; the first line is the moment of the
 # exec, written by the shell that then becomes the program.
 Launch() {

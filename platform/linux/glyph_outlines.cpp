@@ -102,10 +102,16 @@ bool CurrentFontFile(const PlatformFont& font, FontFile* file) {
 
 bool IsControlCode(unsigned char code) { return code < 32 || code == 127 || code == 0x98; }
 
+// Opens the font's face again when it was closed after its lists were built
+// (only needed when geometry has to be resolved once more); false when the
+// file no longer gives a usable face.
+bool EnsureFaceOpen(PlatformFont* font);
+
 void ResolveGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, float deviation,
                   GlyphRecord* record) {
     *record = GlyphRecord();
     ++resolvedGlyphCount;
+    if (!EnsureFaceOpen(font)) return;
     FT_Face face = font->face;
     unsigned codePoint = WindowsCyrillicToUnicode(code);
     // Index 0 is the face's "missing glyph" box, and a face's glyph for U+0000
@@ -200,6 +206,27 @@ bool OpenFaceFile(const char* path, long index, PlatformFont* font) {
     return true;
 }
 
+bool EnsureFaceOpen(PlatformFont* font) {
+    if (font->face) return true;
+    if (!font->library && FT_Init_FreeType(&font->library)) {
+        font->library = nullptr;
+        return false;
+    }
+    const std::string path = font->path;  // OpenFaceFile writes it anew
+    return OpenFaceFile(path.c_str(), font->faceIndex, font);
+}
+
+// The face and its FreeType instance, given back once every glyph of the face
+// is in the kept geometry: the lists of this context and of every later one
+// are recorded from that, and the face would hold its tables and the mapped
+// file for the rest of the run.
+void CloseFace(PlatformFont* font) {
+    if (font->face) FT_Done_Face(font->face);
+    if (font->library) FT_Done_FreeType(font->library);
+    font->face = nullptr;
+    font->library = nullptr;
+}
+
 // Opens a fontconfig candidate with FreeType.
 bool OpenFace(FcPattern* pattern, PlatformFont* font) {
     FcChar8* file = nullptr;
@@ -286,8 +313,7 @@ FontHandle OpenFontFile(const char* path, long faceIndex) {
 
 void PlatformDeleteFont(FontHandle font) {
     if (!font) return;
-    if (font->face) FT_Done_Face(font->face);
-    FT_Done_FreeType(font->library);
+    CloseFace(font);
     delete font;
 }
 
@@ -351,5 +377,7 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
                          return KeptGlyph(tess, font, code, deviation, keep, &scratch);
                      });
     gluDeleteTess(tess);
+    const std::vector<bool>& ready = KeptGlyphs().ready;
+    if (keep && std::find(ready.begin(), ready.end(), false) == ready.end()) CloseFace(font);
     return true;
 }

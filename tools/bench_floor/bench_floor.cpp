@@ -3,7 +3,8 @@
 // GL context (depth buffer stepped down from 32 bits as the program does),
 // then clears and presents frames until it is told to quit (close request,
 // Escape or SIGTERM). With SOLVINTER_STAGE_LOG set it logs its stages in the
-// program's format: "context" and one "frame" per presented frame.
+// program's format: "context" and one "frame" per presented frame (the
+// drawing floor also "texture" and "mesh" once each is made).
 //
 // Links SDL2, GL and GLU only, so its start-up cost is the bare cost of the
 // window system and the GL driver.

@@ -126,8 +126,8 @@ std::string FormatGoals(const std::vector<FigureLine>& figures) {
     auto line = [&text](const std::string& label, const std::string& bare, const std::string& drawing,
                         const std::string& program, const std::string& against, const std::string& goal) {
         char buffer[320];
-        std::snprintf(buffer, sizeof buffer, "%-46s %-11s %-14s %-10s %-12s %s\n", label.c_str(), bare.c_str(),
-                      drawing.c_str(), program.c_str(), against.c_str(), goal.c_str());
+        std::snprintf(buffer, sizeof buffer, "%-46s %-11s %-14s %-10s %-12s %s\n", label.c_str(),
+                      bare.c_str(), drawing.c_str(), program.c_str(), against.c_str(), goal.c_str());
         text += buffer;
     };
     auto compared = [](std::optional<double> program, std::optional<double> drawing, bool ratio,
@@ -144,8 +144,7 @@ std::string FormatGoals(const std::vector<FigureLine>& figures) {
     line("figure", "bare floor", "drawing floor", "solvinter", "against", "goal");
     line("exec to first frame, answered at once, ms", cell(median("floor", "exec.first")),
          cell(median("drawing", "exec.first")), cell(median("program", "exec.first")),
-         compared(median("program", "exec.first"), median("drawing", "exec.first"), true, ""),
-         "<= 1.2 x");
+         compared(median("program", "exec.first"), median("drawing", "exec.first"), true, ""), "<= 1.2 x");
     // The drawing floor's context to first frame is all it does after its
     // answer would come: its texture, its mesh and one frame.
     line("answer to first scene frame, after 1 s, ms", "", cell(median("drawing", "context.bar0")),
@@ -153,8 +152,8 @@ std::string FormatGoals(const std::vector<FigureLine>& figures) {
          compared(median("waited", "answer.frame"), median("drawing", "context.bar0"), false, "ms"),
          "<= +10 ms");
     line("resident memory in the scene, MB", cell(median("floor", "rss")), cell(median("drawing", "rss")),
-         cell(median("program", "rss")), compared(median("program", "rss"), median("drawing", "rss"), false, "MB"),
-         "<= +12 MB");
+         cell(median("program", "rss")),
+         compared(median("program", "rss"), median("drawing", "rss"), false, "MB"), "<= +12 MB");
     line("Enter to first frame, window to full, ms", "", "", cell(median("program", "enter.full")), "", "");
     line("Enter to first frame, full to window, ms", "", "", cell(median("program", "enter.window")), "", "");
     return text + "\n";
