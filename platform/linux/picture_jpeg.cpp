@@ -1,6 +1,6 @@
 // Picture decoding for the Linux backends: JPEG files read with TurboJPEG
 // straight into bottom-up BGRX pixels (CMYK and YCCK pictures converted to
-// RGB), kept while their file is unchanged, and drawn upright into bottom-up
+// RGB), their bytes kept while their file is unchanged, and drawn upright into bottom-up
 // 32-bit bitmaps the way the scene's texture loader expects them.
 #include "platform/linux/picture_jpeg.h"
 
@@ -93,7 +93,7 @@ void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted) {
 
 // Decodes a JPEG held in memory into bottom-up BGRX. Any warning counts as a
 // failure, so a truncated or damaged file never yields a half-grey picture.
-std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg) {
+std::shared_ptr<const DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg) {
     tjhandle decoder = tjInitDecompress();
     if (!decoder) return nullptr;
     std::shared_ptr<DecodedPicture> picture;
@@ -187,19 +187,19 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap) {
 
 void SetPreparedPictureHook(PreparedPictureHook hook) { preparedPictureHook = hook; }
 
-std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path, FileStamp* stamp,
-                                                        bool* unchanged) {
-    *stamp = FileStamp{};
-    *unchanged = false;
-    bool stamped = StampRegularFile(path, stamp);
-    std::vector<unsigned char> jpeg;
+std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path, PictureFile* file) {
+    *file = PictureFile();
+    bool stamped = StampRegularFile(path, &file->stamp);
+    auto jpeg = std::make_shared<EncodedPicture>();
     std::shared_ptr<const DecodedPicture> decoded;
     // The limits are checked on the header before the decoder sees it.
-    if (ReadRegularFile(path, maxPictureFileBytes, &jpeg) &&
-        JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
-        decoded = DecodeJpeg(jpeg);
+    if (ReadRegularFile(path, maxPictureFileBytes, jpeg.get()) &&
+        JpegWithinPictureLimits(jpeg->data(), jpeg->size())) {
+        decoded = DecodeJpeg(*jpeg);
+        file->bytes = std::move(jpeg);
+    }
     FileStamp after{};
-    *unchanged = decoded && stamped && StampRegularFile(path, &after) && after == *stamp;
+    file->unchanged = decoded && stamped && StampRegularFile(path, &after) && after == file->stamp;
     return decoded;
 }
 
@@ -208,19 +208,23 @@ std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path,
 PictureHandle PlatformLoadPicture(const char* path) {
     if (!path) return nullptr;
     std::string name(path);
-    // A picture the start-up worker decoded joins the kept ones here; the
-    // stamp below still decides whether it is the file's picture now.
-    if (preparedPictureHook) preparedPictureHook(name);
     FileStamp now{};
     std::shared_ptr<const DecodedPicture> decoded;
-    if (StampRegularFile(name, &now)) decoded = FindKeptPicture(name, now);
+    if (StampRegularFile(name, &now)) {
+        // Decoded by the start-up worker from the file as it is now, or from
+        // the bytes kept of it.
+        if (preparedPictureHook) decoded = preparedPictureHook(name, now);
+        if (!decoded) {
+            std::shared_ptr<const EncodedPicture> kept = FindKeptPicture(name, now);
+            if (kept) decoded = DecodeJpeg(*kept);
+        }
+    }
     if (!decoded) {
-        FileStamp stamp{};
-        bool unchanged = false;
-        decoded = DecodePictureFile(name, &stamp, &unchanged);
+        PictureFile file;
+        decoded = DecodePictureFile(name, &file);
         // Kept only when the file did not change while it was read.
-        if (unchanged)
-            KeepPicture(name, stamp, decoded);
+        if (file.unchanged)
+            KeepPicture(name, file.stamp, file.bytes);
         else
             ForgetKeptPicture(name);
         if (!decoded) return nullptr;

@@ -9,15 +9,23 @@
 
 #include "platform/shared/picture_cache.h"
 
+// A picture file as it was read: its stamp, its bytes (null when it could
+// not be read within the limits), and whether it still had that stamp once
+// read (only then may the bytes be kept under that stamp).
+struct PictureFile {
+    FileStamp stamp{};
+    bool unchanged = false;
+    std::shared_ptr<const EncodedPicture> bytes;
+};
+
 // The picture of a regular file, decoded; null when the file is missing, not
 // a regular file, beyond the picture limits or no JPEG this decoder takes.
-// *stamp receives the file's stamp, and *unchanged whether the file still had
-// it once decoded (only then may the picture be kept under that stamp).
-std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path, FileStamp* stamp,
-                                                        bool* unchanged);
+// *file receives what was read.
+std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path, PictureFile* file);
 
-// Called by PlatformLoadPicture with the path before it looks among the kept
-// pictures, so that a picture decoded ahead can join them first (the
+// Asked by PlatformLoadPicture first, with the path and the file's stamp
+// now: a picture already decoded from the file as it is now, or null (the
 // start-up worker sets it); null for none.
-typedef void (*PreparedPictureHook)(const std::string& path);
+typedef std::shared_ptr<const DecodedPicture> (*PreparedPictureHook)(const std::string& path,
+                                                                     const FileStamp& now);
 void SetPreparedPictureHook(PreparedPictureHook hook);

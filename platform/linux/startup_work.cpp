@@ -48,8 +48,7 @@ struct FontJob {
 struct PictureJob {
     JobState state = JobTaken;
     std::string path;
-    FileStamp stamp{};
-    bool unchanged = false;
+    PictureFile file;
     std::shared_ptr<const DecodedPicture> picture;
 };
 
@@ -58,6 +57,7 @@ struct StartupWork {
     std::condition_variable jobFinished;
     std::thread worker;
     bool stopping = false;
+    bool started = false;  // by BeginStartupWork, until EndStartupWork
     FontJob font;
     PictureJob pictures[preparedPictureCount];
 };
@@ -106,37 +106,31 @@ void RunWorker() {
         if (!StartJob(work, &job.state)) continue;
         std::string path = job.path;
         lock.unlock();
-        FileStamp stamp{};
-        bool unchanged = false;
-        std::shared_ptr<const DecodedPicture> picture = DecodePictureFile(path, &stamp, &unchanged);
+        PictureFile file;
+        std::shared_ptr<const DecodedPicture> picture = DecodePictureFile(path, &file);
         lock.lock();
-        job.stamp = stamp;
-        job.unchanged = unchanged;
+        job.file = std::move(file);
         job.picture = std::move(picture);
         FinishJob(work, &job.state);
     }
 }
 
-}  // namespace
-
-void BeginStartupWork() {
-    EndStartupWork();
-    static const bool stoppedAtExit = std::atexit(EndStartupWork) == 0;
-    (void)stoppedAtExit;
-    SetPreparedFontHook(TakePreparedFont);
-    SetPreparedPictureHook(KeepPreparedPicture);
+// With the lock held: queues the pictures of the current directory.
+void QueuePictures(StartupWork& work) {
     char folder[4096];
     const bool haveFolder = PlatformGetCurrentDirectory(folder, sizeof folder);
-    StartupWork& work = Work();
-    std::lock_guard<std::mutex> lock(work.mutex);
-    work.font.state = JobQueued;
     for (size_t i = 0; i < preparedPictureCount; ++i) {
         PictureJob& job = work.pictures[i];
+        job = PictureJob();
         job.path = haveFolder
                        ? std::string(folder) + PlatformPathSeparator() + LocalDataName(preparedPictures[i])
                        : std::string();
         job.state = haveFolder && job.path.size() <= maxLoadedPathLength ? JobQueued : JobTaken;
     }
+}
+
+// With the lock held, no worker running: starts one for the queued jobs.
+void StartWorker(StartupWork& work) {
     // The worker takes no signal: a stop signal goes to the thread that
     // handles it (the SDL backend's watcher), never to end the process here.
     sigset_t all, before;
@@ -150,6 +144,39 @@ void BeginStartupWork() {
         for (PictureJob& job : work.pictures) job.state = JobTaken;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
+
+void BeginStartupWork() {
+    EndStartupWork();
+    static const bool stoppedAtExit = std::atexit(EndStartupWork) == 0;
+    (void)stoppedAtExit;
+    SetPreparedFontHook(TakePreparedFont);
+    SetPreparedPictureHook(TakePreparedPicture);
+    StartupWork& work = Work();
+    std::lock_guard<std::mutex> lock(work.mutex);
+    work.started = true;
+    work.font.state = JobQueued;
+    QueuePictures(work);
+    StartWorker(work);
+}
+
+void PrepareScenePicturesAgain() {
+    StartupWork& work = Work();
+    {
+        std::lock_guard<std::mutex> lock(work.mutex);
+        if (!work.started) return;
+        // The first window's pictures may still wait for their call.
+        for (const PictureJob& job : work.pictures)
+            if (job.state != JobTaken) return;
+    }
+    // Every job is taken, so a worker still running is at the end of its
+    // last one, and nothing of the program's thread waits for it.
+    if (work.worker.joinable()) work.worker.join();
+    std::lock_guard<std::mutex> lock(work.mutex);
+    QueuePictures(work);
+    StartWorker(work);
 }
 
 void WaitForStartupWork() {
@@ -168,6 +195,7 @@ void EndStartupWork() {
     {
         std::lock_guard<std::mutex> lock(work.mutex);
         work.stopping = false;
+        work.started = false;
         unclaimedFont = std::exchange(work.font.font, nullptr);
         work.font.glyphs.reset();
         work.font.state = JobTaken;
@@ -189,16 +217,19 @@ FontHandle TakePreparedFont(const char* faceName) {
     return nullptr;
 }
 
-void KeepPreparedPicture(const std::string& path) {
+std::shared_ptr<const DecodedPicture> TakePreparedPicture(const std::string& path, const FileStamp& now) {
     StartupWork& work = Work();
     std::unique_lock<std::mutex> lock(work.mutex);
     for (PictureJob& job : work.pictures) {
         if (job.state == JobTaken || job.path != path) continue;
-        if (!ClaimJob(work, &job.state, lock)) return;
+        if (!ClaimJob(work, &job.state, lock)) return nullptr;
         PictureJob done = std::move(job);
         job = PictureJob();
         lock.unlock();
-        if (done.picture && done.unchanged) KeepPicture(path, done.stamp, std::move(done.picture));
-        return;
+        // Only what the file still is: a file changed since is read again.
+        if (!done.picture || !done.file.unchanged || !(done.file.stamp == now)) return nullptr;
+        KeepPicture(path, done.file.stamp, done.file.bytes);
+        return done.picture;
     }
+    return nullptr;
 }

@@ -9,13 +9,21 @@
 // or removed in between is read again or found missing, as without a worker.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/shared/picture_cache.h"
 
 // Starts the worker for the current directory as it is now. Whatever an
 // earlier worker left unclaimed is dropped first.
 void BeginStartupWork();
+// For the backends, as each scene window is made: once every picture of the
+// last preparation has been taken, the worker decodes the pictures again for
+// the window's start-up (the kept form is their encoded bytes, and the
+// window's GL context takes longer to make than the pictures to decode).
+// Nothing unless BeginStartupWork has run.
+void PrepareScenePicturesAgain();
 // Waits until the worker has done every job it still has (for the tests).
 void WaitForStartupWork();
 // Lets the worker finish the job it is at, skips the rest and drops what was
@@ -27,7 +35,7 @@ void EndStartupWork();
 // has to look it up itself (no worker, another name, a failed look-up, a
 // font file changed since, or already taken).
 FontHandle TakePreparedFont(const char* faceName);
-// For PlatformLoadPicture: keeps the picture the worker decoded from this
-// path (picture_cache.h) under the stamp the file had then; nothing when the
-// worker has none for it.
-void KeepPreparedPicture(const std::string& path);
+// For PlatformLoadPicture: the picture the worker decoded from this path,
+// when the file has not changed since (its stamp is now); its bytes are then
+// kept (picture_cache.h). Null when the caller has to decode it itself.
+std::shared_ptr<const DecodedPicture> TakePreparedPicture(const std::string& path, const FileStamp& now);

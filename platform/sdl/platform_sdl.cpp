@@ -271,6 +271,7 @@ void SetWindowIcon(SDL_Window* window) {
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
+    PrepareScenePicturesAgain();
     if (!State().videoStarted || !VideoIsReal() || !State().classes.count(className)) {
         if (State().videoStarted && !VideoIsReal())
             std::fprintf(stderr, "solvinter: no display to open a window on\n");

@@ -1,7 +1,8 @@
 // The start-up worker below the seam: the scene it helps to start is the
 // very scene started without it, what it prepared is used (no glyph is
 // resolved on the program's thread), and a picture file changed, removed or
-// broken after the worker read it gives what the file gives at the call.
+// broken after the worker read it gives what the file gives at the call, at
+// start and at every reopening.
 #include <GL/gl.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
@@ -190,6 +191,30 @@ TEST_F(PreparedPictureTest, APictureIsWhatItsFileIsAtTheCall) {
             EXPECT_EQ(FirstTexelRed(backdropTexture), c.red);
             CloseSceneWindow();
         }
+    }
+}
+
+// Each reopening (Enter) has its pictures decoded afresh, by the worker when
+// there is one: a file changed while the scene ran is the new picture there.
+TEST_F(PreparedPictureTest, AReopenedWindowHasThePictureOfTheFileThen) {
+    for (bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "worker" : "no worker");
+        ResetProgramState();
+        WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        HeadlessSetStartupWork(worker);
+        PlatformPrepareStartup();
+        ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false));
+        EXPECT_EQ(FirstTexelRed(backdropTexture), 254);
+        CloseSceneWindow();
+        for (int red : {0, 254}) {
+            std::remove("data/fon.jpg");
+            WriteFile("data/fon.jpg", PlainJpeg(16, 16, static_cast<unsigned char>(red), 0, 0));
+            ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, true));
+            EXPECT_EQ(FirstTexelRed(backdropTexture), red);
+            CloseSceneWindow();
+        }
+        EXPECT_TRUE(HeadlessNotices().empty());
     }
 }
 
