@@ -27,8 +27,10 @@
 # usage: scripts/bench.sh   (BENCH_RUNS=N: more runs; BENCH_KEEP=1: keep the
 #                            logs; BENCH_NICE=-10: run ahead of other work;
 #                            BENCH_FROM=DIR: the tables of kept logs again;
-#                            BENCH_PROGRAM=FILE: another build of the program,
-#                            such as the one before a change)
+#                            BENCH_PROGRAM=FILE: another build of the program;
+#                            BENCH_BASELINE=FILE: a build to compare with, such
+#                            as the one before a change, run interleaved with
+#                            the program and shown in tables of its own)
 set -uo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.." || exit 1
@@ -71,18 +73,36 @@ MemoryTable() {
                     END { printf "%-32s %14.1f %10.1f %+10.1f\n", "all", d / 1024, p / 1024, (p - d) / 1024 }'
 }
 
-Tables() {
-    local folder=$1 count=$2 run
+# FiguresOf FOLDER COUNT PREFIX: the figure lines of all runs, the program's
+# from the logs named PREFIX (the program, or the baseline "base").
+FiguresOf() {
+    local folder=$1 count=$2 prefix=$3 run who
     for run in $(seq "$count"); do
-        for who in floor drawing program waited; do
+        for who in floor drawing; do
             "$stats" figures "$who" "$folder/$who.$run.log" "$folder/$who.$run.log.bench"
         done
-    done >"$folder/figures"
+        "$stats" figures program "$folder/${prefix}program.$run.log" "$folder/${prefix}program.$run.log.bench"
+        # The run that waited has no Enter: only its start-up figures count.
+        "$stats" figures waited "$folder/${prefix}waited.$run.log" "$folder/${prefix}waited.$run.log.bench" \
+            2> >(grep -v ': no stages for the figure enter' >&2)
+    done
+}
+
+Tables() {
+    local folder=$1 count=$2
+    FiguresOf "$folder" "$count" "" >"$folder/figures"
     "$stats" tables "$count" "$folder/figures"
     echo "Solvinter's exec to first frame leaves out the time the \"Fullscreen?\" question was open."
     if [ -f "$folder/program.smaps" ] && [ -f "$folder/drawing.smaps" ]; then
         echo
         MemoryTable "$folder/program.smaps" "$folder/drawing.smaps"
+    fi
+    if [ -f "$folder/baseprogram.1.log" ]; then
+        echo
+        echo "=== The baseline ($(cat "$folder/baseline" 2>/dev/null)), run interleaved with the program"
+        FiguresOf "$folder" "$count" base >"$folder/basefigures"
+        "$stats" tables "$count" "$folder/basefigures"
+        [ -f "$folder/baseprogram.smaps" ] && MemoryTable "$folder/baseprogram.smaps" "$folder/drawing.smaps"
     fi
 }
 
@@ -105,6 +125,7 @@ source "$root/tests/lib/x_session.sh"
 workDir=$(mktemp -d "${TMPDIR:-/tmp}/solvinter-bench.XXXXXX")
 logs=$workDir/runs
 mkdir -p "$logs"
+[ -z "${BENCH_BASELINE:-}" ] || echo "$BENCH_BASELINE" >"$logs/baseline"
 CleanUpMore() {
     [ "${BENCH_KEEP:-0}" = 1 ] || return 0
     local kept
@@ -180,9 +201,11 @@ RunFloor() {
 # The program's window, for the keys.
 SceneWindow() { WaitForVisibleWindow '^Solvinter!$' 10 || Fail "no \"Solvinter!\" window"; }
 
+# RunProgram [BINARY PREFIX]: the program, or the baseline with its logs
+# named "base...".
 RunProgram() {
-    local window
-    Launch "$logs/program.$run.log" "$program"
+    local binary=${1:-$program} prefix=${2:-} window
+    Launch "$logs/${prefix}program.$run.log" "$binary"
     AnswerBox "FullScreen?" Escape
     WaitForSceneFrame 1
     sleep 1
@@ -193,7 +216,7 @@ RunProgram() {
     window=$(SceneWindow)
     HoldKey "$window" Return
     WaitForSceneFrame 3
-    ReadMemory program
+    ReadMemory "${prefix}program"
     window=$(SceneWindow)
     HoldKey "$window" Escape
     WaitForExit 10
@@ -203,13 +226,13 @@ RunProgram() {
 
 # The question left open for a second, as a person reads it.
 RunProgramWaited() {
-    local window
-    Launch "$logs/waited.$run.log" "$program"
+    local binary=${1:-$program} prefix=${2:-} window
+    Launch "$logs/${prefix}waited.$run.log" "$binary"
     WaitForBox "FullScreen?" 15 >/dev/null || Fail "no \"FullScreen?\" box appeared"
     sleep 1
     AnswerBox "FullScreen?" Escape
     WaitForSceneFrame 1
-    ReadMemory waited
+    ReadMemory "${prefix}waited"
     window=$(SceneWindow)
     HoldKey "$window" Escape
     WaitForExit 10
@@ -224,6 +247,10 @@ for run in $(seq "$runs"); do
     RunFloor drawing --drawing
     RunProgram
     RunProgramWaited
+    if [ -n "${BENCH_BASELINE:-}" ]; then
+        RunProgram "$BENCH_BASELINE" base
+        RunProgramWaited "$BENCH_BASELINE" base
+    fi
     echo "bench: run $run of $runs done"
 done
 

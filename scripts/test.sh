@@ -96,10 +96,13 @@ ThreadSanitizerBuild() {
 ThreadSanitizerTests() {
     # llvmpipe draws on threads of its own, synchronised in ways the
     # sanitizer cannot see into (Mesa is not built for it); drawing on the
-    # calling thread leaves only our threads to check.
+    # calling thread leaves only our threads to check. The sanitizer's shadow
+    # memory is resident too, so the test that weighs the resident memory of
+    # streaming runs in the other builds only.
     (cd build-tsan &&
         LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1" \
-        ctest --output-on-failure --timeout 600 -j"$testJobs" -L '^(unit|integration)$')
+        ctest --output-on-failure --timeout 600 -j"$testJobs" -L '^(unit|integration)$' \
+            -E 'WithoutMemoryGrowing')
 }
 
 Fuzz() {
