@@ -10,6 +10,7 @@
 #include "platform/shared/picture_cache.h"
 #include "platform/shared/picture_limits.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 
@@ -111,7 +112,10 @@ std::shared_ptr<const DecodedPicture> DecodeJpeg(const std::vector<unsigned char
             picture->height = height;
             size_t bytes = static_cast<size_t>(width) * height * 4;
             // Not cleared first: the decoder writes every byte.
-            picture->pixels.reset(new unsigned char[bytes]);
+            void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapping == MAP_FAILED) throw std::bad_alloc();
+            picture->pixels = std::unique_ptr<unsigned char[], PixelMappingDeleter>(
+                static_cast<unsigned char*>(mapping), PixelMappingDeleter{bytes});
             bool decoded =
                 tjDecompress2(
                     decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()), picture->pixels.get(),
@@ -184,6 +188,10 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap) {
 }
 
 }  // namespace
+
+void PixelMappingDeleter::operator()(unsigned char* pixels) const {
+    if (pixels) munmap(pixels, bytes);
+}
 
 void SetPreparedPictureHook(PreparedPictureHook hook) { preparedPictureHook = hook; }
 

@@ -9,6 +9,25 @@
 
 #include "platform/shared/picture_cache.h"
 
+// The pixels of a decoded picture: a mapping of their own, given back to the
+// system the moment they are freed. A block of megabytes from the C
+// library's heap would, once freed, stay resident at the top of the heap of
+// the thread that made it (the start-up worker's, for most pictures), which
+// the trim after start-up does not give back.
+struct PixelMappingDeleter {
+    size_t bytes = 0;
+    void operator()(unsigned char* pixels) const;
+};
+
+// A decoded picture, rows bottom-up (the first row in memory is the
+// picture's bottom row), each pixel blue, green, red and 0xFF: the order the
+// bitmaps and, after the loader's swap, the textures want.
+struct DecodedPicture {
+    int width;
+    int height;
+    std::unique_ptr<unsigned char[], PixelMappingDeleter> pixels;  // width x height x 4 bytes
+};
+
 // A picture file as it was read: its stamp, its bytes (null when it could
 // not be read within the limits), and whether it still had that stamp once
 // read (only then may the bytes be kept under that stamp).

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/picture_jpeg.h"
 #include "platform/platform.h"
 #include "platform/shared/picture_cache.h"
 

@@ -22,15 +22,6 @@ struct FileStamp {
 
 bool operator==(const FileStamp& a, const FileStamp& b);
 
-// A decoded picture, rows bottom-up (the first row in memory is the
-// picture's bottom row), each pixel blue, green, red and 0xFF: the order the
-// bitmaps and, after the loader's swap, the textures want.
-struct DecodedPicture {
-    int width;
-    int height;
-    std::unique_ptr<unsigned char[]> pixels;  // width x height x 4 bytes
-};
-
 // A picture file's whole contents.
 typedef std::vector<unsigned char> EncodedPicture;
 
