@@ -218,6 +218,13 @@ void PlatformSleep(uint32_t milliseconds);
 bool PlatformGetCurrentDirectory(char* buffer, size_t size);
 // The separator between a folder and a name in this platform's paths.
 char PlatformPathSeparator();
+// Starts, below the seam, the start-up work that needs no GL context (the
+// scene's pictures decoded, the verse face's glyphs resolved) on a thread of
+// the backend's own, so that it is done while the first question waits.
+// Every later call returns what it would have returned without it. The
+// process entry calls it before the program runs; a backend with nothing to
+// prepare does nothing.
+void PlatformPrepareStartup();
 
 // ---------------------------------------------------------------------------
 // Outline glyphs

@@ -16,7 +16,9 @@ protected:
     void TearDown() override { ResetProgramState(); }
 };
 
-// Runs the whole program answering the first question with No (windowed).
+// Runs the whole program as the process entry does, the start-up worker
+// started first (unless switched off), answering the first question with No
+// (windowed).
 int RunWindowed();
 // Index of the first call-log entry starting with prefix, or -1.
 int FirstCall(const std::string& prefix, int from = 0);
