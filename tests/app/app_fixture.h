@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/headless/headless.h"
 
 void ResetProgramState();
+
+// The hash of the fortieth frame of the windowed scene with the snow seeded by
+// 2027: the committed year's picture, which any change to what the scene
+// draws moves.
+constexpr uint64_t referenceFrameHash = 0x4a38a31d2136f652ull;
 
 class ProgramTest : public ::testing::Test {
 protected:

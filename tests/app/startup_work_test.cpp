@@ -52,7 +52,7 @@ TEST_F(StartupWorkTest, TheSceneIsTheSameWithAndWithoutTheWorker) {
     for (bool worker : {false, true}) {
         SCOPED_TRACE(worker ? "worker" : "no worker");
         ResetProgramState();
-        EXPECT_EQ(ReferenceFrameHash(worker), 0x265f5a14d89f0f53ull);
+        EXPECT_EQ(ReferenceFrameHash(worker), referenceFrameHash);
         EXPECT_TRUE(HeadlessNotices().empty());
     }
     // The whole program, call by call, as the entry runs it.
