@@ -2,8 +2,9 @@
 SOLVINTER_BROWSER=firefox, through bidi.py), one scenario a run: the
 question, the scene held against the Linux program's, the frame-rate title,
 full screen and back, the end card, damaged sites, the music and its silence,
-a browser without Web Audio, and a double tap. Every scenario also fails on
-any console error or uncaught exception of the page.
+a browser without Web Audio, a double tap, the WebGL context lost and given
+back or lost for good, and (Chromium) no growth over Enter. Every scenario
+also fails on any console error or uncaught exception of the page.
 
 usage: scenarios.py SCENARIO SITE OUTPUT_DIR [LINUX_SCENE SOURCE_DIR]
   SITE         the built site (build-web/site, made by scripts/build-web.sh)
@@ -440,6 +441,170 @@ def ScenarioDoubleTap(page, run):
     WaitForSwitch(page, 1, True)
 
 
+# Context loss, as a phone causes it, through WEBGL_lose_context on the
+# scene's canvas (kept as window.lostCanvas, and its extension as
+# window.loseContext, to give the context back).
+LOSE_CONTEXT = """(() => { const c = document.querySelector('canvas#scene');
+    const e = c.getContext('webgl').getExtension('WEBGL_lose_context');
+    window.lostCanvas = c; window.loseContext = e; e.loseContext(); return true; })()"""
+RESTORE_CONTEXT = "(() => { window.loseContext.restoreContext(); return true; })()"
+# How long the page waits for a lost context before the greeting ends.
+CONTEXT_PATIENCE = 10
+
+
+def LoseContextMidScene(page):
+    """Loses the context once the scene runs; checks that the frames stop,
+    that the music goes on and that no notice comes. Returns when it was
+    lost (time.monotonic)."""
+    Listen(page)
+    ExpectAudible(page)
+    lostAt = time.monotonic()
+    page.evaluate(LOSE_CONTEXT)
+    page.wait_for("window.lostCanvas.getContext('webgl').isContextLost()", 5)
+    time.sleep(0.5)  # the page hears of it at the next frame
+    frames = Frames(page)
+    time.sleep(1.5)
+    Check(Frames(page) == frames, "%d frames drawn into a lost context" % (Frames(page) - frames))
+    ExpectAudible(page)
+    Check(Notices(page) == [], "a notice for a lost context: %s" % Notices(page))
+    return lostAt
+
+
+def ScenarioContextRestored(page, run):
+    """Lost mid-scene and given back: the window is built again in its mode,
+    as after Enter, the scene draws again, without a notice."""
+    StartWindowed(page)
+    LoseContextMidScene(page)
+    setups = page.stages().count("setup")
+    page.evaluate(RESTORE_CONTEXT)
+    page.wait_for_stage("setup", setups + 1, 30)
+    WaitForFrames(page, 20, 30)
+    ExpectStagesInOrder(page, ["restore", "context", "bar 0", "bar 1", "setup", "frame"])
+    Check("enter" not in page.stages(), "the restore went through Enter")
+    Check(page.evaluate("document.fullscreenElement === null"), "the restored window is not in the page")
+    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
+    Check(not page.evaluate("document.querySelector('canvas#scene').getContext('webgl').isContextLost()"),
+          "the scene's canvas has a lost context")
+    ExpectAudible(page)
+    # The scene is drawn again: the canvas is not one colour.
+    x, y, width, height = CanvasBox(page)
+    shot = os.path.join(run.outputDir, "%s_context_restored.png" % PREFIX)
+    with open(shot, "wb") as f:
+        f.write(page.screenshot())
+    spread = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-format",
+                             "%[fx:standard_deviation]", "info:"], stdout=subprocess.PIPE, check=True,
+                            universal_newlines=True).stdout
+    Check(float(spread) > 0.05, "the restored scene is blank (spread %s, %s)" % (spread, shot))
+
+
+def ScenarioContextRestoredFullScreen(page, run):
+    """Given back in full screen: the window comes back in full screen,
+    though the browser grants full screen only after a key or a tap."""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "Yes")
+    page.wait_for_stage("frame", 1, 60)
+    page.wait_for("document.fullscreenElement !== null", 10)
+    time.sleep(6)  # the answer's user activation has run out
+    LoseContextMidScene(page)
+    setups = page.stages().count("setup")
+    page.evaluate(RESTORE_CONTEXT)
+    page.wait_for_stage("setup", setups + 1, 30)
+    WaitForFrames(page, 20, 30)
+    Check(page.evaluate("document.fullscreenElement !== null"), "the restored window left full screen")
+    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
+
+
+def ScenarioContextLostForGood(page, run):
+    """Never given back: the greeting ends with the end card once the page
+    has waited long enough, and the music stops."""
+    StartWindowed(page)
+    lostAt = LoseContextMidScene(page)
+    page.wait_for("window.solvinter && window.solvinter.ended === true", CONTEXT_PATIENCE + 10)
+    waited = time.monotonic() - lostAt
+    print("measured: the end card %.1f s after the loss" % waited)
+    Check(waited >= CONTEXT_PATIENCE - 1, "the greeting ended %.1f s after the loss" % waited)
+    WaitForEndCard(page)
+    status = page.evaluate("window.solvinter.exitStatus")
+    Check(status == 0, "exit status %r after a lost context, expected 0" % status)
+    ExpectSilent(page, 2)
+
+
+# Growth over Enter: what 30 switches may add to the renderer's resident
+# memory and to the page's script heap once collected, after four switches
+# that warm both modes up.
+ENTER_PRESSES = 30
+WARM_UP_PRESSES = 4
+RENDERER_GROWTH_MB = 15
+HEAP_GROWTH_MB = 0.1
+
+
+def RendererRssMb(browser):
+    """The resident memory of the browser's largest renderer process, in MB
+    (the page's; the others hold blank tabs)."""
+    parents, rss = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            with open("/proc/%s/status" % entry) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        rss[int(entry)] = int(line.split()[1]) / 1024.0
+        except (OSError, IndexError, ValueError):
+            continue
+
+    def OfBrowser(pid):
+        while pid > 1:
+            if pid == browser.process.pid:
+                return True
+            pid = parents.get(pid, 0)
+        return False
+
+    return max([size for pid, size in rss.items() if OfBrowser(pid)] or [0])
+
+
+def HeapAfterCollectionMb(page):
+    """The page's script heap once collected; the console's kept entries
+    (a stage line a frame) go first, as they are the test's, not the page's."""
+    page.send("Runtime.discardConsoleEntries")
+    for _ in range(3):
+        page.send("HeapProfiler.collectGarbage")
+    return page.send("Runtime.getHeapUsage")["usedSize"] / (1024.0 * 1024.0)
+
+
+def PressEnter(page, switches):
+    page.key("Enter")
+    WaitForSwitch(page, switches, switches % 2 == 1)
+
+
+def ScenarioEnterGrowth(page, run):
+    StartWindowed(page)
+    page.send("HeapProfiler.enable")
+    switches = 0
+    for _ in range(WARM_UP_PRESSES):
+        switches += 1
+        PressEnter(page, switches)
+    time.sleep(1)
+    rssBefore, heapBefore = RendererRssMb(page.browser), HeapAfterCollectionMb(page)
+    for _ in range(ENTER_PRESSES):
+        switches += 1
+        PressEnter(page, switches)
+    time.sleep(1)
+    rssAfter, heapAfter = RendererRssMb(page.browser), HeapAfterCollectionMb(page)
+    print("measured: %d Enter presses: renderer %.1f -> %.1f MB (%+.1f), script heap after collection "
+          "%.3f -> %.3f MB (%+.3f)" % (ENTER_PRESSES, rssBefore, rssAfter, rssAfter - rssBefore,
+                                        heapBefore, heapAfter, heapAfter - heapBefore))
+    Check(rssAfter - rssBefore <= RENDERER_GROWTH_MB,
+          "the renderer grew by %.1f MB over %d Enter presses" % (rssAfter - rssBefore, ENTER_PRESSES))
+    Check(heapAfter - heapBefore <= HEAP_GROWTH_MB,
+          "the script heap grew by %.3f MB over %d Enter presses" % (heapAfter - heapBefore, ENTER_PRESSES))
+
+
 def WithoutFile(name):
     def Damage(site):
         os.remove(os.path.join(site, name))
@@ -508,6 +673,10 @@ SCENARIOS = {
     "no-web-audio": (ScenarioNoWebAudio, None, NO_WEB_AUDIO, []),
     "no-webgl": (ScenarioNoWebGl, None, NO_WEBGL, []),
     "double-tap": (ScenarioDoubleTap, None, None, []),
+    "enter-growth": (ScenarioEnterGrowth, None, None, []),
+    "context-restored": (ScenarioContextRestored, None, None, []),
+    "context-restored-full-screen": (ScenarioContextRestoredFullScreen, None, None, []),
+    "context-lost-for-good": (ScenarioContextLostForGood, None, None, []),
 }
 
 

@@ -174,15 +174,24 @@ Gl11Context* Gl11CreateContext() {
     return c;
 }
 
-void Gl11MakeCurrent(Gl11Context* context) { current = context; }
+void Gl11MakeCurrent(Gl11Context* context) { current = context && !context->lost ? context : nullptr; }
+
+void Gl11MarkContextLost(Gl11Context* context) {
+    if (!context) return;
+    context->lost = true;
+    context->batch.clear();
+    if (current == context) current = nullptr;
+}
 
 void Gl11DeleteContext(Gl11Context* context) {
     if (!context) return;
-    for (auto& list : context->lists) FreeListCommands(context, list.second);
-    FreeListCommands(context, context->compiling);
-    for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
+    if (!context->lost) {
+        for (auto& list : context->lists) FreeListCommands(context, list.second);
+        FreeListCommands(context, context->compiling);
+        for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
+        emscripten_glDeleteBuffers(1, &context->streamBuffer);
+    }
     DeletePrograms(context);
-    emscripten_glDeleteBuffers(1, &context->streamBuffer);
     if (current == context) current = nullptr;
     delete context;
 }

@@ -155,6 +155,8 @@ struct Gl11Context {
     float compileColor[4], compileNormal[3], compileTexCoord[2];
 
     GLuint streamBuffer = 0;
+    // The browser took the WebGL context away: no call goes to it again.
+    bool lost = false;
     // What WebGL has now, so a draw leaves out calls that change nothing.
     GLuint usedProgram = 0, arrayBuffer = 0;
     int attributeArrayOn[4] = {-1, -1, -1, -1};

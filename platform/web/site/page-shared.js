@@ -10,6 +10,8 @@ export const eventKinds = Object.freeze({
   visible: 4,
   leftFullscreen: 5,
   doubleTap: 6,
+  contextLost: 7,
+  contextRestored: 8,
 });
 
 export const answers = Object.freeze({ ok: 1, yes: 6, no: 7 });
