@@ -78,7 +78,8 @@ struct PlatformGlContext {
 namespace {
 
 // How long a lost context may wait to be given back before the greeting
-// ends, in milliseconds: a phone gives it back at once, or never.
+// ends, in milliseconds of the page showing: a phone gives it back once the
+// page is in front, or never.
 const uint32_t contextLossPatience = 10000;
 
 // The page's handles and the message queues.
@@ -196,9 +197,15 @@ bool TakeBrowserEvent() {
 }
 
 // A context not given back in time: the window is closed, as by its user.
+// The time counts only while the page shows: a phone takes the context of a
+// tab put in the background and gives it back once the tab is in front.
 void CheckContextLossPatience() {
     BackendData& data = GetBackendData();
     if (!data.waitingForContext || !data.window) return;
+    if (WebPageHidden()) {
+        data.contextLostAt = PlatformTickCount();
+        return;
+    }
     if (PlatformTickCount() - data.contextLostAt < contextLossPatience) return;
     data.waitingForContext = false;
     Queue(MessageClose, 0);

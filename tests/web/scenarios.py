@@ -529,6 +529,25 @@ def ScenarioContextLostForGood(page, run):
     ExpectSilent(page, 2)
 
 
+def ScenarioContextLostWhileHidden(page, run):
+    """Lost as a phone loses it, with the tab in the background: the wait
+    for it counts only once the tab is in front again."""
+    StartWindowed(page)
+    LoseContextMidScene(page)
+    other = page.browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+    page.browser.send("Target.activateTarget", {"targetId": other})
+    page.wait_for("document.hidden", 5)
+    time.sleep(CONTEXT_PATIENCE + 2)
+    Check(not page.evaluate("window.solvinter.ended"), "the greeting ended while its tab was in the background")
+    page.browser.send("Target.activateTarget", {"targetId": page.target})
+    page.wait_for("!document.hidden", 5)
+    setups = page.stages().count("setup")
+    page.evaluate(RESTORE_CONTEXT)
+    page.wait_for_stage("setup", setups + 1, 30)
+    WaitForFrames(page, 20, 30)
+    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
+
+
 # Growth over Enter: what 30 switches may add to the renderer's resident
 # memory and to the page's script heap once collected, after four switches
 # that warm both modes up.
@@ -677,6 +696,7 @@ SCENARIOS = {
     "context-restored": (ScenarioContextRestored, None, None, []),
     "context-restored-full-screen": (ScenarioContextRestoredFullScreen, None, None, []),
     "context-lost-for-good": (ScenarioContextLostForGood, None, None, []),
+    "context-lost-while-hidden": (ScenarioContextLostWhileHidden, None, None, []),
 }
 
 
