@@ -3,7 +3,8 @@ SOLVINTER_BROWSER=firefox, through bidi.py), one scenario a run: the
 question, the scene held against the Linux program's, the frame-rate title,
 full screen and back, the end card, damaged sites, the music and its silence,
 a browser without Web Audio, a double tap, the WebGL context lost and given
-back or lost for good, and (Chromium) no growth over Enter. Every scenario
+back, lost for good, lost in a background tab or before the answer, and
+(Chromium) no growth over Enter. Every scenario
 also fails on any console error or uncaught exception of the page.
 
 usage: scenarios.py SCENARIO SITE OUTPUT_DIR [LINUX_SCENE SOURCE_DIR]
@@ -548,6 +549,18 @@ def ScenarioContextLostWhileHidden(page, run):
     Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
 
 
+def ScenarioEarlyContextLost(page, run):
+    """The context the page makes while the question waits is taken away
+    before the answer: the window makes one of its own."""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    page.wait_for("window.webglContexts.length > 0", 10)
+    page.evaluate("window.webglContexts[0].getExtension('WEBGL_lose_context').loseContext()")
+    page.wait_for("window.webglContexts[0].isContextLost()", 5)
+    Answer(page, "No")
+    page.wait_for_stage("frame", 1, 60)
+    ExpectSceneRuns(page)
+
+
 # Growth over Enter: what 30 switches may add to the renderer's resident
 # memory and to the page's script heap once collected, after four switches
 # that warm both modes up.
@@ -666,6 +679,17 @@ OTHER_RATE_AUDIO = """(() => {
         return new Context(Object.assign({}, options, { sampleRate: %d }));
     };
 })();""" % OTHER_AUDIO_RATE
+# Every WebGL context the page makes, as window.webglContexts.
+KEEP_WEBGL_CONTEXTS = """(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    window.webglContexts = [];
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        const context = getContext.call(this, kind, ...rest);
+        if (/webgl/.test(kind) && context && !window.webglContexts.includes(context))
+            window.webglContexts.push(context);
+        return context;
+    };
+})();"""
 NO_WEBGL = """(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
@@ -697,6 +721,7 @@ SCENARIOS = {
     "context-restored-full-screen": (ScenarioContextRestoredFullScreen, None, None, []),
     "context-lost-for-good": (ScenarioContextLostForGood, None, None, []),
     "context-lost-while-hidden": (ScenarioContextLostWhileHidden, None, None, []),
+    "early-context-lost": (ScenarioEarlyContextLost, None, KEEP_WEBGL_CONTEXTS, []),
 }
 
 

@@ -66,9 +66,20 @@ export function MakeReadyCanvasSoon() {
   });
 }
 
+// An early context the browser took away while the question waited is of no
+// use: the window gets a canvas of its own instead.
+function ReadyCanvasUsable() {
+  try {
+    const gl = readyCanvas.getContext("webgl", webglAttributes);
+    return !gl || !gl.isContextLost();
+  } catch (error) {
+    return false;
+  }
+}
+
 export function CreateCanvas(width, height) {
   if (SceneCanvas() || hooks.ended) return 0;
-  const canvas = readyCanvas || document.createElement("canvas");
+  const canvas = readyCanvas && ReadyCanvasUsable() ? readyCanvas : document.createElement("canvas");
   readyCanvas = null;
   readyCanvasAsked = true; // later windows make their own
   canvas.id = "scene";
