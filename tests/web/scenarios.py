@@ -4,8 +4,8 @@ question, the scene held against the Linux program's, the frame-rate title,
 full screen and back, the end card, damaged sites, the music and its silence,
 a browser without Web Audio, a double tap, the WebGL context lost and given
 back, lost for good, lost in a background tab or before the answer, and
-(Chromium) no growth over Enter. Every scenario
-also fails on any console error or uncaught exception of the page.
+(Chromium) no growth over Enter. Every scenario also fails on any console
+error or uncaught exception of the page.
 
 usage: scenarios.py SCENARIO SITE OUTPUT_DIR [LINUX_SCENE SOURCE_DIR]
   SITE         the built site (build-web/site, made by scripts/build-web.sh)
@@ -471,19 +471,25 @@ def LoseContextMidScene(page):
     return lostAt
 
 
+def RestoreContext(page):
+    """Gives the context back and waits for the window's new set-up and its
+    frames; no notice may come of it."""
+    setups = page.stages().count("setup")
+    page.evaluate(RESTORE_CONTEXT)
+    page.wait_for_stage("setup", setups + 1, 30)
+    WaitForFrames(page, 20, 30)
+    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
+
+
 def ScenarioContextRestored(page, run):
     """Lost mid-scene and given back: the window is built again in its mode,
     as after Enter, the scene draws again, without a notice."""
     StartWindowed(page)
     LoseContextMidScene(page)
-    setups = page.stages().count("setup")
-    page.evaluate(RESTORE_CONTEXT)
-    page.wait_for_stage("setup", setups + 1, 30)
-    WaitForFrames(page, 20, 30)
+    RestoreContext(page)
     ExpectStagesInOrder(page, ["restore", "context", "bar 0", "bar 1", "setup", "frame"])
     Check("enter" not in page.stages(), "the restore went through Enter")
     Check(page.evaluate("document.fullscreenElement === null"), "the restored window is not in the page")
-    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
     Check(not page.evaluate("document.querySelector('canvas#scene').getContext('webgl').isContextLost()"),
           "the scene's canvas has a lost context")
     ExpectAudible(page)
@@ -507,12 +513,8 @@ def ScenarioContextRestoredFullScreen(page, run):
     page.wait_for("document.fullscreenElement !== null", 10)
     time.sleep(6)  # the answer's user activation has run out
     LoseContextMidScene(page)
-    setups = page.stages().count("setup")
-    page.evaluate(RESTORE_CONTEXT)
-    page.wait_for_stage("setup", setups + 1, 30)
-    WaitForFrames(page, 20, 30)
+    RestoreContext(page)
     Check(page.evaluate("document.fullscreenElement !== null"), "the restored window left full screen")
-    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
 
 
 def ScenarioContextLostForGood(page, run):
@@ -542,11 +544,7 @@ def ScenarioContextLostWhileHidden(page, run):
     Check(not page.evaluate("window.solvinter.ended"), "the greeting ended while its tab was in the background")
     page.browser.send("Target.activateTarget", {"targetId": page.target})
     page.wait_for("!document.hidden", 5)
-    setups = page.stages().count("setup")
-    page.evaluate(RESTORE_CONTEXT)
-    page.wait_for_stage("setup", setups + 1, 30)
-    WaitForFrames(page, 20, 30)
-    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
+    RestoreContext(page)
 
 
 def ScenarioEarlyContextLost(page, run):
