@@ -71,6 +71,11 @@ enum PlatformMessageCode : unsigned {
     MessageSysKeyDown = 0x0104,  // Alt combinations and F10
     MessageSysKeyUp = 0x0105,
     MessageSysCommand = 0x0112,  // wParam: one of the SysCommand codes
+    // Codes of the application range, from a backend whose GL contexts can
+    // be taken away by the system (the browser's, on a phone): the window's
+    // context is lost and takes no more GL calls; a new one can be made.
+    MessageGlContextLost = 0x8001,
+    MessageGlContextRestored = 0x8002,
 };
 
 enum PlatformSysCommand : unsigned {

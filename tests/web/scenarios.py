@@ -3,9 +3,11 @@ SOLVINTER_BROWSER=firefox, through bidi.py), one scenario a run: the
 question, the scene held against the Linux program's, the frame-rate title,
 full screen and back, the end card, damaged sites, the music and its silence,
 a browser without Web Audio, a double tap, the personal link's opening card
-and note, the link maker, the link preview's tags and files, and a phone's
-screen upright and on its side. Every scenario also fails on any console
-error or uncaught exception of the page and on any breach of its
+and note, the link maker, the link preview's tags and files, a phone's
+screen upright and on its side, the WebGL context lost and given back, lost
+for good, lost in a background tab or before the answer, and (Chromium) no
+growth over Enter. Every scenario also fails on any console error or
+uncaught exception of the page and on any breach of its
 Content-Security-Policy.
 
 usage: scenarios.py SCENARIO SITE OUTPUT_DIR [LINUX_SCENE SOURCE_DIR]
@@ -796,6 +798,197 @@ def ScenarioPhone(page, run):
     page.key("Escape")
     WaitForEndCard(page)
     ExpectFits(page, run, "#end-card", "end")
+# Context loss, as a phone causes it, through WEBGL_lose_context on the
+# scene's canvas (kept as window.lostCanvas, and its extension as
+# window.loseContext, to give the context back).
+LOSE_CONTEXT = """(() => { const c = document.querySelector('canvas#scene');
+    const e = c.getContext('webgl').getExtension('WEBGL_lose_context');
+    window.lostCanvas = c; window.loseContext = e; e.loseContext(); return true; })()"""
+RESTORE_CONTEXT = "(() => { window.loseContext.restoreContext(); return true; })()"
+# How long the page waits for a lost context before the greeting ends.
+CONTEXT_PATIENCE = 10
+
+
+def LoseContextMidScene(page):
+    """Loses the context once the scene runs; checks that the frames stop,
+    that the music goes on and that no notice comes. Returns when it was
+    lost (time.monotonic)."""
+    Listen(page)
+    ExpectAudible(page)
+    lostAt = time.monotonic()
+    page.evaluate(LOSE_CONTEXT)
+    page.wait_for("window.lostCanvas.getContext('webgl').isContextLost()", 5)
+    time.sleep(0.5)  # the page hears of it at the next frame
+    frames = Frames(page)
+    time.sleep(1.5)
+    Check(Frames(page) == frames, "%d frames drawn into a lost context" % (Frames(page) - frames))
+    ExpectAudible(page)
+    Check(Notices(page) == [], "a notice for a lost context: %s" % Notices(page))
+    return lostAt
+
+
+def RestoreContext(page):
+    """Gives the context back and waits for the window's new set-up and its
+    frames; no notice may come of it."""
+    setups = page.stages().count("setup")
+    page.evaluate(RESTORE_CONTEXT)
+    page.wait_for_stage("setup", setups + 1, 30)
+    WaitForFrames(page, 20, 30)
+    Check(Notices(page) == [], "a notice after the context came back: %s" % Notices(page))
+
+
+def ScenarioContextRestored(page, run):
+    """Lost mid-scene and given back: the window is built again in its mode,
+    as after Enter, the scene draws again, without a notice."""
+    StartWindowed(page)
+    LoseContextMidScene(page)
+    RestoreContext(page)
+    ExpectStagesInOrder(page, ["restore", "context", "bar 0", "bar 1", "setup", "frame"])
+    Check("enter" not in page.stages(), "the restore went through Enter")
+    Check(page.evaluate("document.fullscreenElement === null"), "the restored window is not in the page")
+    Check(not page.evaluate("document.querySelector('canvas#scene').getContext('webgl').isContextLost()"),
+          "the scene's canvas has a lost context")
+    ExpectAudible(page)
+    # The scene is drawn again: the canvas is not one colour.
+    x, y, width, height = CanvasBox(page)
+    shot = os.path.join(run.outputDir, "%s_context_restored.png" % PREFIX)
+    with open(shot, "wb") as f:
+        f.write(page.screenshot())
+    spread = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-format",
+                             "%[fx:standard_deviation]", "info:"], stdout=subprocess.PIPE, check=True,
+                            universal_newlines=True).stdout
+    Check(float(spread) > 0.05, "the restored scene is blank (spread %s, %s)" % (spread, shot))
+
+
+def ScenarioContextRestoredFullScreen(page, run):
+    """Given back in full screen: the window comes back in full screen,
+    though the browser grants full screen only after a key or a tap."""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    Answer(page, "Yes")
+    page.wait_for_stage("frame", 1, 60)
+    page.wait_for("document.fullscreenElement !== null", 10)
+    time.sleep(6)  # the answer's user activation has run out
+    LoseContextMidScene(page)
+    RestoreContext(page)
+    Check(page.evaluate("document.fullscreenElement !== null"), "the restored window left full screen")
+
+
+def ScenarioContextLostForGood(page, run):
+    """Never given back: the greeting ends with the end card once the page
+    has waited long enough, and the music stops."""
+    StartWindowed(page)
+    lostAt = LoseContextMidScene(page)
+    page.wait_for("window.solvinter && window.solvinter.ended === true", CONTEXT_PATIENCE + 10)
+    waited = time.monotonic() - lostAt
+    print("measured: the end card %.1f s after the loss" % waited)
+    Check(waited >= CONTEXT_PATIENCE - 1, "the greeting ended %.1f s after the loss" % waited)
+    WaitForEndCard(page)
+    status = page.evaluate("window.solvinter.exitStatus")
+    Check(status == 0, "exit status %r after a lost context, expected 0" % status)
+    ExpectSilent(page, 2)
+
+
+def ScenarioContextLostWhileHidden(page, run):
+    """Lost as a phone loses it, with the tab in the background: the wait
+    for it counts only once the tab is in front again."""
+    StartWindowed(page)
+    LoseContextMidScene(page)
+    other = page.browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+    page.browser.send("Target.activateTarget", {"targetId": other})
+    page.wait_for("document.hidden", 5)
+    time.sleep(CONTEXT_PATIENCE + 2)
+    Check(not page.evaluate("window.solvinter.ended"), "the greeting ended while its tab was in the background")
+    page.browser.send("Target.activateTarget", {"targetId": page.target})
+    page.wait_for("!document.hidden", 5)
+    RestoreContext(page)
+
+
+def ScenarioEarlyContextLost(page, run):
+    """The context the page makes while the question waits is taken away
+    before the answer: the window makes one of its own."""
+    ExpectNotice(page, "FullScreen?", "Fullscreen?", ["Yes", "No"])
+    page.wait_for("window.webglContexts.length > 0", 10)
+    page.evaluate("window.webglContexts[0].getExtension('WEBGL_lose_context').loseContext()")
+    page.wait_for("window.webglContexts[0].isContextLost()", 5)
+    Answer(page, "No")
+    page.wait_for_stage("frame", 1, 60)
+    ExpectSceneRuns(page)
+
+
+# Growth over Enter: what 30 switches may add to the renderer's resident
+# memory and to the page's script heap once collected, after four switches
+# that warm both modes up.
+ENTER_PRESSES = 30
+WARM_UP_PRESSES = 4
+RENDERER_GROWTH_MB = 15
+HEAP_GROWTH_MB = 0.1
+
+
+def RendererRssMb(browser):
+    """The resident memory of the browser's largest renderer process, in MB
+    (the page's; the others hold blank tabs)."""
+    parents, rss = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            with open("/proc/%s/status" % entry) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        rss[int(entry)] = int(line.split()[1]) / 1024.0
+        except (OSError, IndexError, ValueError):
+            continue
+
+    def OfBrowser(pid):
+        while pid > 1:
+            if pid == browser.process.pid:
+                return True
+            pid = parents.get(pid, 0)
+        return False
+
+    return max([size for pid, size in rss.items() if OfBrowser(pid)] or [0])
+
+
+def HeapAfterCollectionMb(page):
+    """The page's script heap once collected; the console's kept entries
+    (a stage line a frame) go first, as they are the test's, not the page's."""
+    page.send("Runtime.discardConsoleEntries")
+    for _ in range(3):
+        page.send("HeapProfiler.collectGarbage")
+    return page.send("Runtime.getHeapUsage")["usedSize"] / (1024.0 * 1024.0)
+
+
+def PressEnter(page, switches):
+    page.key("Enter")
+    WaitForSwitch(page, switches, switches % 2 == 1)
+
+
+def ScenarioEnterGrowth(page, run):
+    StartWindowed(page)
+    page.send("HeapProfiler.enable")
+    switches = 0
+    for _ in range(WARM_UP_PRESSES):
+        switches += 1
+        PressEnter(page, switches)
+    time.sleep(1)
+    rssBefore, heapBefore = RendererRssMb(page.browser), HeapAfterCollectionMb(page)
+    for _ in range(ENTER_PRESSES):
+        switches += 1
+        PressEnter(page, switches)
+    time.sleep(1)
+    rssAfter, heapAfter = RendererRssMb(page.browser), HeapAfterCollectionMb(page)
+    print("measured: %d Enter presses: renderer %.1f -> %.1f MB (%+.1f), script heap after collection "
+          "%.3f -> %.3f MB (%+.3f)" % (ENTER_PRESSES, rssBefore, rssAfter, rssAfter - rssBefore,
+                                        heapBefore, heapAfter, heapAfter - heapBefore))
+    Check(rssAfter - rssBefore <= RENDERER_GROWTH_MB,
+          "the renderer grew by %.1f MB over %d Enter presses" % (rssAfter - rssBefore, ENTER_PRESSES))
+    Check(heapAfter - heapBefore <= HEAP_GROWTH_MB,
+          "the script heap grew by %.3f MB over %d Enter presses" % (heapAfter - heapBefore, ENTER_PRESSES))
 
 
 def WithoutFile(name):
@@ -867,6 +1060,17 @@ def CheckNoViolations(page):
     Check(violations == [], "the page breached its Content-Security-Policy: %r" % violations)
 
 
+# Every WebGL context the page makes, as window.webglContexts.
+KEEP_WEBGL_CONTEXTS = """(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    window.webglContexts = [];
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        const context = getContext.call(this, kind, ...rest);
+        if (/webgl/.test(kind) && context && !window.webglContexts.includes(context))
+            window.webglContexts.push(context);
+        return context;
+    };
+})();"""
 NO_WEBGL = """(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
@@ -900,6 +1104,12 @@ SCENARIOS = {
     "link-tags": (ScenarioLinkTags, None, None, []),
     "phone-portrait": (ScenarioPhone, None, None, []),
     "phone-landscape": (ScenarioPhone, None, None, []),
+    "enter-growth": (ScenarioEnterGrowth, None, None, []),
+    "context-restored": (ScenarioContextRestored, None, None, []),
+    "context-restored-full-screen": (ScenarioContextRestoredFullScreen, None, None, []),
+    "context-lost-for-good": (ScenarioContextLostForGood, None, None, []),
+    "context-lost-while-hidden": (ScenarioContextLostWhileHidden, None, None, []),
+    "early-context-lost": (ScenarioEarlyContextLost, None, KEEP_WEBGL_CONTEXTS, []),
 }
 
 # The address after the page's, and the screen, of the scenarios that need

@@ -210,17 +210,27 @@ Gl11Context* Gl11CreateContext() {
     return c;
 }
 
-void Gl11MakeCurrent(Gl11Context* context) { current = context; }
+void Gl11MakeCurrent(Gl11Context* context) { current = context && !context->lost ? context : nullptr; }
+
+void Gl11MarkContextLost(Gl11Context* context) {
+    if (!context) return;
+    context->lost = true;
+    context->batch.clear();
+    if (current == context) current = nullptr;
+}
 
 void Gl11Flush() { CurrentContext(); }
 
 void Gl11DeleteContext(Gl11Context* context) {
     if (!context) return;
-    for (auto& list : context->lists) FreeList(context, list.second);
-    FreeList(context, context->compiling);
-    for (auto& merged : context->mergedCalls) DeleteWebGlBuffer(context, merged.second.buffer);
-    for (RecentUpload& upload : context->recentUploads) DeleteWebGlBuffer(context, upload.buffer);
-    for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
+    // A lost context took its WebGL objects with it: only our state is left.
+    if (!context->lost) {
+        for (auto& list : context->lists) FreeList(context, list.second);
+        FreeList(context, context->compiling);
+        for (auto& merged : context->mergedCalls) DeleteWebGlBuffer(context, merged.second.buffer);
+        for (RecentUpload& upload : context->recentUploads) DeleteWebGlBuffer(context, upload.buffer);
+        for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
+    }
     DeletePrograms(context);
     if (current == context) current = nullptr;
     delete context;

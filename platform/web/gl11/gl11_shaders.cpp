@@ -4,6 +4,8 @@
 // program's key asks for it.
 #include "platform/web/gl11/gl11_shaders.h"
 
+#include <emscripten/html5_webgl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -174,6 +176,10 @@ GLuint CompileShader(GLenum type, const std::string& source) {
 ShaderProgram* ProgramForKey(Gl11Context* context, unsigned key) {
     auto found = context->programs.find(key);
     if (found != context->programs.end()) return found->second;
+    // Taken away before the page has told us: WebGL then makes no shaders,
+    // and handing it the missing ones would throw. Nothing is kept, so the
+    // program is built if this context ever draws again.
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) return nullptr;
     // The shaders' arrays of lights are as long as the layer's limit.
     std::string defines = "#define MAX_LIGHTS " + std::to_string(maxLights) + "\n";
     if (key & ProgramKeyLighting) defines += "#define LIGHTING\n";
@@ -218,7 +224,7 @@ ShaderProgram* ProgramForKey(Gl11Context* context, unsigned key) {
 void DeletePrograms(Gl11Context* context) {
     for (auto& entry : context->programs) {
         if (!entry.second) continue;
-        emscripten_glDeleteProgram(entry.second->program);
+        if (!context->lost) emscripten_glDeleteProgram(entry.second->program);
         delete entry.second;
     }
     context->programs.clear();

@@ -269,6 +269,8 @@ struct Context {
     std::vector<RecentUpload> recentUploads;
     unsigned uploadClock = 0;
     WebGlShadow webgl;
+    // The browser took the WebGL context away: no call goes to it again.
+    bool lost = false;
     std::unordered_map<unsigned, ShaderProgram*> programs;
     GLint maxTextureSize = 2048;
     GLenum error = GL_NO_ERROR;

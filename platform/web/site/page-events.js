@@ -2,12 +2,12 @@
 // (none while a notice is open, which answers Enter itself, nor while the
 // opening card or the link maker has them: the program would find them
 // waiting once its window opens), the page hidden and shown, the browser
-// leaving full screen, a double tap on a touch screen, and the canvas shown
-// at another size.
+// leaving full screen, a double tap on a touch screen, the canvas shown at
+// another size, and the scene's WebGL context taken away and given back.
 import { hooks } from "./page-hooks.js";
 import { eventKinds } from "./page-shared.js";
 import { FirstNoticeButton, NoticeOpen } from "./notice-dialog.js";
-import { FullscreenElement, OnCanvasResized, RequestWakeLock } from "./scene-canvas.js";
+import { ContextGivenUp, FullscreenElement, OnCanvasResized, RequestWakeLock, SceneCanvas } from "./scene-canvas.js";
 import { OpeningCardUp } from "./opening-card.js";
 import { MakerOpen } from "./link-maker.js";
 
@@ -64,6 +64,19 @@ export function ListenForPageEvents(events) {
   }
   document.addEventListener("fullscreenchange", OnFullscreenChange);
   document.addEventListener("webkitfullscreenchange", OnFullscreenChange);
+
+  // A phone takes the context away (a tab in the background, the graphics
+  // process restarted). Without preventDefault the browser would never give
+  // it back. The context events do not bubble: the stage hears them as they
+  // go down to the canvas. A context the program gave up itself is no loss.
+  function OnContextEvent(event) {
+    if (event.target !== SceneCanvas() || ContextGivenUp(event.target)) return;
+    const lost = event.type === "webglcontextlost";
+    if (lost) event.preventDefault();
+    events.push({ kind: lost ? eventKinds.contextLost : eventKinds.contextRestored });
+  }
+  stage.addEventListener("webglcontextlost", OnContextEvent, true);
+  stage.addEventListener("webglcontextrestored", OnContextEvent, true);
 
   stage.addEventListener("touchend", function (event) {
     if (NoticeOpen() || hooks.ended || !event.changedTouches.length) return;

@@ -11,6 +11,8 @@ export const eventKinds = Object.freeze({
   leftFullscreen: 5,
   doubleTap: 6,
   canvasResized: 7,
+  contextLost: 8,
+  contextRestored: 9,
 });
 
 export const answers = Object.freeze({ ok: 1, yes: 6, no: 7 });

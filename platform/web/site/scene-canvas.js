@@ -105,9 +105,20 @@ export function MakeReadyCanvasSoon() {
   });
 }
 
+// An early context the browser took away while the question waited is of no
+// use: the window gets a canvas of its own instead.
+function ReadyCanvasUsable() {
+  try {
+    const gl = readyCanvas.getContext("webgl", webglAttributes);
+    return !gl || !gl.isContextLost();
+  } catch (error) {
+    return false;
+  }
+}
+
 export function CreateCanvas(width, height) {
   if (SceneCanvas() || hooks.ended) return 0;
-  const canvas = readyCanvas || document.createElement("canvas");
+  const canvas = readyCanvas && ReadyCanvasUsable() ? readyCanvas : document.createElement("canvas");
   readyCanvas = null;
   readyCanvasAsked = true; // later windows make their own
   canvas.id = "scene";
@@ -137,9 +148,17 @@ export function RemoveCanvas() {
 }
 
 // Gives up the canvas's WebGL context now rather than when the canvas is
-// collected: browsers keep only a few.
+// collected: browsers keep only a few. Its loss event is then the program's
+// own doing, not the phone's.
+const givenUp = new WeakSet();
+
+export function ContextGivenUp(canvas) {
+  return givenUp.has(canvas);
+}
+
 export function LoseContext() {
   const canvas = SceneCanvas();
+  if (canvas) givenUp.add(canvas);
   try {
     const gl = canvas && canvas.getContext("webgl");
     const lose = gl && gl.getExtension("WEBGL_lose_context");
@@ -190,9 +209,10 @@ export async function ExitFullscreen() {
 
 // Resolves when the browser has shown the frame: at the next animation
 // frame, or after a timer while the page is hidden (it gets no animation
-// frames then, and the loop and the music go on).
-export function PresentFrame() {
-  hooks.framesPresented++;
+// frames then, and the loop and the music go on). A frame without a
+// context to draw in (drawn false) only keeps the loop's pace.
+export function PresentFrame(drawn) {
+  if (drawn) hooks.framesPresented++;
   return new Promise(function (resolve) {
     if (document.hidden) {
       setTimeout(resolve, 16);
