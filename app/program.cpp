@@ -81,9 +81,10 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
         }
 
         // An idle pass. A failed frame or Escape skips presenting (that frame
-        // is never shown) but the keys below are still acted on.
+        // is never shown) but the keys below are still acted on. A lost
+        // context draws nothing; its presents keep the loop's pace.
         bool present = true;
-        if (windowActive && !RenderFrame()) {
+        if (windowActive && !contextLost && !RenderFrame()) {
             running = false;
             present = false;
         }
@@ -108,6 +109,15 @@ int ProgramMain(InstanceHandle, InstanceHandle, const char*, int) {
             CloseSceneWindow();
             LogStage("closed");
             fullscreenMode = !fullscreenMode;
+            if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, sceneColorBits, fullscreenMode))
+                return 0;
+        }
+        if (contextRestored) {
+            // A new context for the lost one: the window is built again as
+            // Enter builds it (loading bar, textures, lists, music), in the
+            // mode it had.
+            LogStage("restore");
+            CloseSceneWindow();
             if (!OpenSceneWindow(programTitle, screenWidth, screenHeight, sceneColorBits, fullscreenMode))
                 return 0;
         }

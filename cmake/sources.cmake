@@ -61,13 +61,15 @@ SourceList(platformSharedSources
 # bitmaps are not the system's own (all but Windows).
 SourceList(platformBitmapSources
   platform/shared/picture_bitmap.cpp)
-# Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX files.
+# Linux services: FreeType and Clipper glyphs, libjpeg-turbo pictures, POSIX
+# files, the start-up worker that prepares glyphs and pictures.
 SourceList(platformLinuxSources
   platform/linux/apart_contours.cpp
   platform/linux/glyph_geometry.cpp
   platform/linux/glyph_outlines.cpp
   platform/linux/picture_jpeg.cpp
-  platform/linux/posix_files.cpp)
+  platform/linux/posix_files.cpp
+  platform/linux/startup_work.cpp)
 # SDL's audio device, which the headless backend plays through too.
 SourceList(platformSdlSoundSources
   platform/sdl/sound_device_sdl.cpp)

@@ -1,7 +1,7 @@
 # The Ogg Vorbis decoder as the sound layer compiles it: Debian's stb_vorbis
-# (libstb-dev) with three fixes to its residue decoding, written into the build
-# folder. UseFixedStbVorbis() finds it and points STB_VORBIS_INCLUDE_DIR at
-# the fixed copy.
+# (libstb-dev) with three fixes to its residue decoding and one to its set-up,
+# written into the build folder. UseFixedStbVorbis() finds it and points
+# STB_VORBIS_INCLUDE_DIR at the fixed copy.
 #
 # 1. A type-2 residue interleaves all the channels of its submap, so its
 #    vector is n times the channel count long; stb_vorbis takes it as n * 2
@@ -17,6 +17,11 @@
 #    frame instead of subtracting it, so the cut vector could still write up
 #    to a frame past the channels' ends. With fix 1 a file with more than two
 #    channels reaches that end.
+# 4. Every opening rewrote the page checksum table, which decoders on other
+#    threads read at the same time (the sound layer opens one link's decoder
+#    on the audio thread while the program's thread checks the next link's
+#    headers). The table is made once instead, before any decoder opens
+#    (PrepareMusicDecoders, stb_vorbis_build.c).
 function(UseFixedStbVorbis)
   # Debian's header, also from the cross and the browser builds, whose
   # toolchains look in their own system roots first.
@@ -31,7 +36,9 @@ function(UseFixedStbVorbis)
     "temp_block_array(f,f->channels, part_read"
     "temp_block_array(f,(rtype == 2 ? 1 : f->channels), part_read"
     "effective = len*ch - (p_inter*ch - c_inter)\;"
-    "effective = len*ch - (p_inter*ch + c_inter)\;")
+    "effective = len*ch - (p_inter*ch + c_inter)\;"
+    "   crc32_init()\; // always init it, to avoid multithread race conditions"
+    "   // the checksum table is made once, by PrepareMusicDecoders")
   list(LENGTH fixes count)
   math(EXPR last "${count} - 1")
   foreach(i RANGE 0 ${last} 2)

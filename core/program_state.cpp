@@ -17,6 +17,8 @@ DcHandle sceneDc = nullptr;
 GlContextHandle sceneRc = nullptr;
 InstanceHandle appInstance = nullptr;
 bool contextCurrent = false;
+bool contextLost = false;
+bool contextRestored = false;
 
 unsigned char fullscreenMode = fullscreenModeAtStart;
 unsigned char windowActive = windowActiveAtStart;
@@ -57,6 +59,8 @@ void ResetProgramWideState() {
     sceneRc = nullptr;
     appInstance = nullptr;
     contextCurrent = false;
+    contextLost = false;
+    contextRestored = false;
     fullscreenMode = fullscreenModeAtStart;
     windowActive = windowActiveAtStart;
     showFps = 0;

@@ -24,6 +24,10 @@ extern GlContextHandle sceneRc;
 extern InstanceHandle appInstance;
 // Set once the context has been made current: only then does it hold GL objects.
 extern bool contextCurrent;
+// The system took the window's context away (nothing is drawn until the
+// window is reopened), and it offers a new one: reopen in the same mode.
+extern bool contextLost;
+extern bool contextRestored;
 
 // One-byte flags, each 0 or 1.
 extern unsigned char fullscreenMode;

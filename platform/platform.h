@@ -71,6 +71,11 @@ enum PlatformMessageCode : unsigned {
     MessageSysKeyDown = 0x0104,  // Alt combinations and F10
     MessageSysKeyUp = 0x0105,
     MessageSysCommand = 0x0112,  // wParam: one of the SysCommand codes
+    // Codes of the application range, from a backend whose GL contexts can
+    // be taken away by the system (the browser's, on a phone): the window's
+    // context is lost and takes no more GL calls; a new one can be made.
+    MessageGlContextLost = 0x8001,
+    MessageGlContextRestored = 0x8002,
 };
 
 enum PlatformSysCommand : unsigned {
@@ -218,6 +223,13 @@ void PlatformSleep(uint32_t milliseconds);
 bool PlatformGetCurrentDirectory(char* buffer, size_t size);
 // The separator between a folder and a name in this platform's paths.
 char PlatformPathSeparator();
+// Starts, below the seam, the start-up work that needs no GL context (the
+// scene's pictures decoded, the verse face's glyphs resolved) on a thread of
+// the backend's own, so that it is done while the first question waits.
+// Every later call returns what it would have returned without it. The
+// process entry calls it before the program runs; a backend with nothing to
+// prepare does nothing.
+void PlatformPrepareStartup();
 
 // ---------------------------------------------------------------------------
 // Outline glyphs

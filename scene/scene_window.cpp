@@ -144,6 +144,10 @@ void CloseSceneWindow() {
         snowTexture = 0;
         if (!PlatformMakeCurrent(nullptr, nullptr)) ShowShutdownError("Release of DC and RC failed.");
         contextCurrent = false;
+        // A lost context goes with it, and so does the offer of a new one:
+        // the next opening makes its own.
+        contextLost = false;
+        contextRestored = false;
         if (!PlatformDeleteGlContext(sceneRc)) ShowShutdownError("Release rendering context failed.");
         sceneRc = nullptr;
     }

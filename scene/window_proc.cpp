@@ -19,6 +19,12 @@ intptr_t SceneWindowProc(WindowHandle window, unsigned message, uintptr_t wParam
         case MessageKeyUp:
             if (wParam < 256) keyDown[wParam] = 0;
             return 0;
+        case MessageGlContextLost:
+            contextLost = true;
+            return 0;
+        case MessageGlContextRestored:
+            contextRestored = true;
+            return 0;
         case MessageSize:
             ResizeView(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
             return 0;

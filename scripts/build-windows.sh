@@ -3,16 +3,24 @@
 # installs the cross compiler and stb_vorbis when missing, configures
 # build-win/ with cmake/mingw-w64.cmake and builds. Checks that the .exe
 # imports only DLLs that ship with Windows.
+#   scripts/build-windows.sh [--year NNNN]
+# --year builds the greeting for that year (its tables written by
+# make_year_mesh, built for this machine first); without it, the committed year.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/year_option.sh
+TakeYearOption "$@"
 
+packages=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libstb-dev cmake)
+# What make_year_mesh needs to be built and run here.
+[ -n "$year" ] && packages+=(g++ pkg-config libfreetype-dev libpolyclipping-dev libglu1-mesa-dev fonts-dejavu-core)
 source scripts/lib/apt.sh
-InstallMissingPackages --quiet g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libstb-dev cmake
+InstallMissingPackages --quiet "${packages[@]}"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DSOLVINTER_YEAR="$year" "${launcher[@]}" "${remainingArguments[@]}" >/dev/null
 cmake --build build-win -j"$(nproc)"
 
 # Only system DLLs: a MinGW runtime DLL here would make the .exe fail to start

@@ -11,6 +11,9 @@
 #   asan-tests     its unit, integration and fuzz-seed tests (labels); the
 #                  end-to-end, soak and memcheck tests run in the normal
 #                  build only
+#   tsan-build     the ThreadSanitizer build (build-tsan/), for the start-up
+#                  worker beside the program's thread
+#   tsan-tests     its unit and integration tests
 #   fuzz           each libFuzzer target for a minute (build-fuzz/)
 # A failing phase does not stop the ones after it (tests whose build failed
 # are reported as not run); the run ends with each phase's result and time
@@ -84,6 +87,24 @@ SanitizerTests() {
         ctest --output-on-failure --timeout 600 -j"$testJobs" -L '^(unit|integration|fuzz-seed)$')
 }
 
+ThreadSanitizerBuild() {
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVINTER_THREAD_SANITIZE=ON \
+        -DBUILD_TESTING=ON >/dev/null &&
+        cmake --build build-tsan -j"$jobs"
+}
+
+ThreadSanitizerTests() {
+    # llvmpipe draws on threads of its own, synchronised in ways the
+    # sanitizer cannot see into (Mesa is not built for it); drawing on the
+    # calling thread leaves only our threads to check. The sanitizer's shadow
+    # memory is resident too, so the test that weighs the resident memory of
+    # streaming runs in the other builds only.
+    (cd build-tsan &&
+        LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1" \
+        ctest --output-on-failure --timeout 600 -j"$testJobs" -L '^(unit|integration)$' \
+            -E 'WithoutMemoryGrowing')
+}
+
 Fuzz() {
     FUZZ_SECONDS=60 bash scripts/fuzz.sh
 }
@@ -100,6 +121,11 @@ if Phase asan-build SanitizerBuild; then
     Phase asan-tests SanitizerTests
 else
     NotRun asan-tests "the build failed"
+fi
+if Phase tsan-build ThreadSanitizerBuild; then
+    Phase tsan-tests ThreadSanitizerTests
+else
+    NotRun tsan-tests "the build failed"
 fi
 Phase fuzz Fuzz
 
@@ -127,6 +153,7 @@ for i in "${!phaseNames[@]}"; do
     case "${phaseNames[$i]}:${phaseResults[$i]}" in
     tests:FAILED*) folder=build ;;
     asan-tests:FAILED*) folder=build-asan ;;
+    tsan-tests:FAILED*) folder=build-tsan ;;
     *) continue ;;
     esac
     [ "$digestHeader" = 1 ] || { echo; echo "=== failed tests, first lines of their output"; digestHeader=1; }

@@ -47,8 +47,13 @@ struct HeadlessFrame {
 };
 
 // Forgets everything: script, failures, notices, log, clock, frames, and
-// any window or context that a test left behind.
+// any window or context that a test left behind; ends the start-up worker
+// and drops what it left unclaimed.
 void HeadlessReset();
+
+// Whether PlatformPrepareStartup starts the start-up worker (on after a
+// reset); off, every service call does its own work.
+void HeadlessSetStartupWork(bool on);
 
 // Makes a step fail: on every call (onCall 0) or only on its onCall-th call
 // from now on, counting from 1.

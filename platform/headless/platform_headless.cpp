@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "platform/linux/glyph_outlines.h"
+#include "platform/linux/startup_work.h"
 #include "platform/shared/picture_bitmap.h"
 
 struct PlatformInstance {
@@ -99,6 +100,8 @@ struct BackendData {
     int presentCount = 0;
     HeadlessFrame lastPresented;
     std::function<void(int)> presentHook;
+
+    bool startupWork = true;
 };
 
 BackendData& GetBackendData() {
@@ -188,7 +191,12 @@ void HeadlessReset() {
     s.presentCount = 0;
     s.lastPresented = HeadlessFrame{};
     s.presentHook = nullptr;
+    // A worker of an earlier test never runs into the next one.
+    EndStartupWork();
+    s.startupWork = true;
 }
+
+void HeadlessSetStartupWork(bool on) { GetBackendData().startupWork = on; }
 
 void HeadlessFailStep(HeadlessStep step, int onCall) {
     GetBackendData().fails[step].onCall = onCall;
@@ -287,6 +295,7 @@ int PlatformScreenHeight() { return GetBackendData().screenHeight; }
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
+    PrepareScenePicturesAgain();
     char entry[160];
     std::snprintf(entry, sizeof entry, "CreateWindow %s %d,%d %dx%d",
                   style == WindowStyleFullscreen ? "fullscreen" : "windowed", x, y, width, height);
@@ -517,6 +526,10 @@ void PlatformSleep(uint32_t milliseconds) {
     GetBackendData().tick += GetBackendData().sleepAdvance >= 0
                                  ? static_cast<uint32_t>(GetBackendData().sleepAdvance)
                                  : milliseconds;
+}
+
+void PlatformPrepareStartup() {
+    if (GetBackendData().startupWork) BeginStartupWork();
 }
 
 void PlatformExitProcess(int status) {

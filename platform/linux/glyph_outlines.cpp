@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -83,7 +84,10 @@ GlyphCache& KeptGlyphs() {
     return cache;
 }
 
-unsigned long resolvedGlyphCount = 0;
+PreparedFontHook preparedFontHook = nullptr;
+
+// Counted on the start-up worker's thread as well as the program's.
+std::atomic<unsigned long> resolvedGlyphCount{0};
 
 // The file as it is now; false when it cannot be examined.
 bool CurrentFontFile(const PlatformFont& font, FontFile* file) {
@@ -98,10 +102,16 @@ bool CurrentFontFile(const PlatformFont& font, FontFile* file) {
 
 bool IsControlCode(unsigned char code) { return code < 32 || code == 127 || code == 0x98; }
 
+// Opens the font's face again when it was closed after its lists were built
+// (only needed when geometry has to be resolved once more); false when the
+// file no longer gives a usable face.
+bool EnsureFaceOpen(PlatformFont* font);
+
 void ResolveGlyph(GLUtesselator* tess, FontHandle font, unsigned char code, float deviation,
                   GlyphRecord* record) {
     *record = GlyphRecord();
     ++resolvedGlyphCount;
+    if (!EnsureFaceOpen(font)) return;
     FT_Face face = font->face;
     unsigned codePoint = WindowsCyrillicToUnicode(code);
     // Index 0 is the face's "missing glyph" box, and a face's glyph for U+0000
@@ -196,6 +206,27 @@ bool OpenFaceFile(const char* path, long index, PlatformFont* font) {
     return true;
 }
 
+bool EnsureFaceOpen(PlatformFont* font) {
+    if (font->face) return true;
+    if (!font->library && FT_Init_FreeType(&font->library)) {
+        font->library = nullptr;
+        return false;
+    }
+    const std::string path = font->path;  // OpenFaceFile writes it anew
+    return OpenFaceFile(path.c_str(), font->faceIndex, font);
+}
+
+// The face and its FreeType instance, given back once every glyph of the face
+// is in the kept geometry: the lists of this context and of every later one
+// are recorded from that, and the face would hold its tables and the mapped
+// file for the rest of the run.
+void CloseFace(PlatformFont* font) {
+    if (font->face) FT_Done_Face(font->face);
+    if (font->library) FT_Done_FreeType(font->library);
+    font->face = nullptr;
+    font->library = nullptr;
+}
+
 // Opens a fontconfig candidate with FreeType.
 bool OpenFace(FcPattern* pattern, PlatformFont* font) {
     FcChar8* file = nullptr;
@@ -219,6 +250,10 @@ PlatformFont* NewFont() {
 
 }  // namespace
 
+struct ResolvedFace {
+    GlyphCache cache;
+};
+
 unsigned WindowsCyrillicToUnicode(unsigned char code) {
     return code < 128 ? code : cyrillicUpperHalf[code - 128];
 }
@@ -230,6 +265,15 @@ const char* FontFilePath(FontHandle font) { return font ? font->path.c_str() : "
 long FontFaceIndex(FontHandle font) { return font ? font->faceIndex : 0; }
 
 FontHandle PlatformCreateFont(const char* faceName) {
+    if (preparedFontHook) {
+        if (FontHandle prepared = preparedFontHook(faceName)) return prepared;
+    }
+    return FindOutlineFont(faceName);
+}
+
+void SetPreparedFontHook(PreparedFontHook hook) { preparedFontHook = hook; }
+
+FontHandle FindOutlineFont(const char* faceName) {
     if (!FcInit()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return nullptr;
@@ -269,14 +313,37 @@ FontHandle OpenFontFile(const char* path, long faceIndex) {
 
 void PlatformDeleteFont(FontHandle font) {
     if (!font) return;
-    if (font->face) FT_Done_Face(font->face);
-    FT_Done_FreeType(font->library);
+    CloseFace(font);
     delete font;
 }
 
 unsigned long ResolvedGlyphCount() { return resolvedGlyphCount; }
 
 void ForgetKeptGlyphs() { KeptGlyphs() = GlyphCache(); }
+
+std::shared_ptr<ResolvedFace> ResolveWholeFace(FontHandle font, float deviation) {
+    if (!font) return nullptr;
+    auto face = std::make_shared<ResolvedFace>();
+    GlyphCache& cache = face->cache;
+    if (!CurrentFontFile(*font, &cache.file)) return nullptr;
+    GLUtesselator* tess = NewCapTessellator();
+    if (!tess) return nullptr;
+    cache.valid = true;
+    cache.deviation = deviation;
+    for (unsigned code = 0; code < cache.glyphs.size(); ++code) {
+        ResolveGlyph(tess, font, static_cast<unsigned char>(code), deviation, &cache.glyphs[code]);
+        cache.ready[code] = true;
+    }
+    gluDeleteTess(tess);
+    return face;
+}
+
+bool KeepResolvedFace(const std::shared_ptr<ResolvedFace>& face, FontHandle font) {
+    FontFile now;
+    if (!face || !font || !CurrentFontFile(*font, &now) || !(now == face->cache.file)) return false;
+    KeptGlyphs() = std::move(face->cache);
+    return true;
+}
 
 bool ResolveFontGlyph(FontHandle font, unsigned char code, float deviation, ResolvedGlyph* glyph) {
     if (!font || !glyph) return false;
@@ -310,5 +377,7 @@ bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsi
                          return KeptGlyph(tess, font, code, deviation, keep, &scratch);
                      });
     gluDeleteTess(tess);
+    const std::vector<bool>& ready = KeptGlyphs().ready;
+    if (keep && std::find(ready.begin(), ready.end(), false) == ready.end()) CloseFace(font);
     return true;
 }

@@ -6,6 +6,7 @@
 // for the backends, keeping the geometry for the next GL context.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/platform.h"
@@ -34,6 +35,16 @@ const char* FontFamilyName(FontHandle font);
 const char* FontFilePath(FontHandle font);
 long FontFaceIndex(FontHandle font);
 
+// Asked by PlatformCreateFont first: a font already looked up for this face
+// name, or null (the start-up worker sets it); null for none.
+typedef FontHandle (*PreparedFontHook)(const char* faceName);
+void SetPreparedFontHook(PreparedFontHook hook);
+
+// What PlatformCreateFont looks up when the start-up worker has not already
+// done it: the closest face to the name that covers Cyrillic, through
+// fontconfig. Null when there is none.
+FontHandle FindOutlineFont(const char* faceName);
+
 // A font of one face of a font file, without fontconfig (for our tools and
 // fixtures); null when it is no scalable face with a Unicode map.
 FontHandle OpenFontFile(const char* path, long faceIndex);
@@ -45,6 +56,20 @@ unsigned long ResolvedGlyphCount();
 // Drops the kept geometry, so that the next build of lists resolves every
 // glyph again (the benchmark measures a first build this way).
 void ForgetKeptGlyphs();
+
+// The geometry of every code of one face's file at one deviation, resolved
+// before any list is built (by the start-up worker, startup_work.h).
+struct ResolvedFace;
+// Resolves all 256 codes of the font without GL. It touches nothing but the
+// font and the new geometry, so it may run on another thread while nothing
+// else uses this font. Null when the font's file cannot be examined or GLU
+// cannot make a tessellator.
+std::shared_ptr<ResolvedFace> ResolveWholeFace(FontHandle font, float deviation);
+// Makes that geometry the kept one, which BuildFontOutlineLists records from
+// for as long as the face's file and the deviation stay the same. False,
+// keeping nothing new, when the font's file is no longer the one the
+// geometry was resolved from.
+bool KeepResolvedFace(const std::shared_ptr<ResolvedFace>& face, FontHandle font);
 
 // The resolved shape, advance and metrics of a Windows-1251 code, exactly as
 // BuildFontOutlineLists records it (for the tool that bakes a face's solids

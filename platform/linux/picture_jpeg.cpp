@@ -1,13 +1,16 @@
 // Picture decoding for the Linux backends: JPEG files read with TurboJPEG
 // straight into bottom-up BGRX pixels (CMYK and YCCK pictures converted to
-// RGB), kept while their file is unchanged, and drawn upright into bottom-up
+// RGB), their bytes kept while their file is unchanged, and drawn upright into bottom-up
 // 32-bit bitmaps the way the scene's texture loader expects them.
+#include "platform/linux/picture_jpeg.h"
+
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/picture_bitmap.h"
 #include "platform/shared/picture_cache.h"
 #include "platform/shared/picture_limits.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 
@@ -22,6 +25,8 @@ struct PlatformPicture {
 };
 
 namespace {
+
+PreparedPictureHook preparedPictureHook = nullptr;
 
 // The stamp of a regular file (after following links); false for anything else.
 bool StampRegularFile(const std::string& path, FileStamp* stamp) {
@@ -89,7 +94,7 @@ void CmykToBgrx(unsigned char* pixels, size_t bytes, bool inverted) {
 
 // Decodes a JPEG held in memory into bottom-up BGRX. Any warning counts as a
 // failure, so a truncated or damaged file never yields a half-grey picture.
-std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg) {
+std::shared_ptr<const DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpeg) {
     tjhandle decoder = tjInitDecompress();
     if (!decoder) return nullptr;
     std::shared_ptr<DecodedPicture> picture;
@@ -107,7 +112,10 @@ std::shared_ptr<DecodedPicture> DecodeJpeg(const std::vector<unsigned char>& jpe
             picture->height = height;
             size_t bytes = static_cast<size_t>(width) * height * 4;
             // Not cleared first: the decoder writes every byte.
-            picture->pixels.reset(new unsigned char[bytes]);
+            void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapping == MAP_FAILED) throw std::bad_alloc();
+            picture->pixels = std::unique_ptr<unsigned char[], PixelMappingDeleter>(
+                static_cast<unsigned char*>(mapping), PixelMappingDeleter{bytes});
             bool decoded =
                 tjDecompress2(
                     decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()), picture->pixels.get(),
@@ -181,25 +189,50 @@ void DrawScaled(const DecodedPicture& picture, PlatformBitmap* bitmap) {
 
 }  // namespace
 
+void PixelMappingDeleter::operator()(unsigned char* pixels) const {
+    if (pixels) munmap(pixels, bytes);
+}
+
+void SetPreparedPictureHook(PreparedPictureHook hook) { preparedPictureHook = hook; }
+
+std::shared_ptr<const DecodedPicture> DecodePictureFile(const std::string& path, PictureFile* file) {
+    *file = PictureFile();
+    bool stamped = StampRegularFile(path, &file->stamp);
+    auto jpeg = std::make_shared<EncodedPicture>();
+    std::shared_ptr<const DecodedPicture> decoded;
+    // The limits are checked on the header before the decoder sees it.
+    if (ReadRegularFile(path, maxPictureFileBytes, jpeg.get()) &&
+        JpegWithinPictureLimits(jpeg->data(), jpeg->size())) {
+        decoded = DecodeJpeg(*jpeg);
+        file->bytes = std::move(jpeg);
+    }
+    FileStamp after{};
+    file->unchanged = decoded && stamped && StampRegularFile(path, &after) && after == file->stamp;
+    return decoded;
+}
+
 // The path is a path of this platform: the caller has already turned the
 // program's own names into one.
 PictureHandle PlatformLoadPicture(const char* path) {
     if (!path) return nullptr;
     std::string name(path);
-    FileStamp before{};
-    bool stamped = StampRegularFile(name, &before);
+    FileStamp now{};
     std::shared_ptr<const DecodedPicture> decoded;
-    if (stamped) decoded = FindKeptPicture(name, before);
+    if (StampRegularFile(name, &now)) {
+        // Decoded by the start-up worker from the file as it is now, or from
+        // the bytes kept of it.
+        if (preparedPictureHook) decoded = preparedPictureHook(name, now);
+        if (!decoded) {
+            std::shared_ptr<const EncodedPicture> kept = FindKeptPicture(name, now);
+            if (kept) decoded = DecodeJpeg(*kept);
+        }
+    }
     if (!decoded) {
-        std::vector<unsigned char> jpeg;
-        // The limits are checked on the header before the decoder sees it.
-        if (ReadRegularFile(name, maxPictureFileBytes, &jpeg) &&
-            JpegWithinPictureLimits(jpeg.data(), jpeg.size()))
-            decoded = DecodeJpeg(jpeg);
+        PictureFile file;
+        decoded = DecodePictureFile(name, &file);
         // Kept only when the file did not change while it was read.
-        FileStamp after{};
-        if (decoded && stamped && StampRegularFile(name, &after) && after == before)
-            KeepPicture(name, before, decoded);
+        if (file.unchanged)
+            KeepPicture(name, file.stamp, file.bytes);
         else
             ForgetKeptPicture(name);
         if (!decoded) return nullptr;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/linux/glyph_outlines.h"
+#include "platform/linux/startup_work.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
@@ -286,6 +287,7 @@ void SetWindowIcon(SDL_Window* window) {
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
+    PrepareScenePicturesAgain();
     if (!GetBackendData().videoStarted || !VideoIsReal() || !GetBackendData().classes.count(className)) {
         if (GetBackendData().videoStarted && !VideoIsReal())
             std::fprintf(stderr, "solvinter: no display to open a window on\n");
@@ -689,6 +691,12 @@ uint32_t PlatformTickCount() {
 }
 
 void PlatformSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void PlatformPrepareStartup() {
+    // The worker is made once the stop signals have their watcher.
+    StartStopSignalWatch();
+    BeginStartupWork();
+}
 
 void PlatformExitProcess(int status) {
     PlatformRestoreDisplayMode();

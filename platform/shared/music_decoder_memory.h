@@ -13,6 +13,10 @@ extern "C" {
 void BeginMusicDecoderOpening(void);
 void EndMusicDecoderOpening(int succeeded);
 
+/* Makes the decoder's shared tables; called once, before the first decoder
+ * opens on any thread. */
+void PrepareMusicDecoders(void);
+
 #ifdef __cplusplus
 }
 #endif

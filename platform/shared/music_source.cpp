@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -306,6 +307,9 @@ void TakePage(MusicSource* source, const OggPage& page, const unsigned char* raw
 }  // namespace
 
 std::shared_ptr<MusicSource> CreateMusicSource() {
+    // Before any stream over any source can open a decoder, on any thread.
+    static std::once_flag decodersPrepared;
+    std::call_once(decodersPrepared, PrepareMusicDecoders);
     try {
         return std::make_shared<MusicSource>();
     } catch (const std::bad_alloc&) {

@@ -25,8 +25,8 @@
 // - every link ends with its end-of-stream page: the whole music loops;
 //   anything after the last link that is not the start of another playable
 //   link (trailing bytes, a tag block, a link we cannot play) is ignored;
-// - the bytes stop inside a link (a file cut short, a damaged page, a read
-//   that failed): the music is cut short and plays once to where it stops,
+// - the bytes stop inside a link (a file cut short, a damaged page), or the
+//   read fails: the music is cut short and plays once to where it stops,
 //   then silence; looping a fragment would stutter;
 // - the bytes are not music we play (not Ogg Vorbis, broken headers, a length
 //   over maxMusicSeconds or unknown, more than maxMusicFileBytes): bad, and
@@ -61,8 +61,11 @@ enum class MusicArrival {
 
 // A source that has received nothing yet; null when memory is refused.
 std::shared_ptr<MusicSource> CreateMusicSource();
-// Takes the next bytes of the file. False once the source is bad or has been
-// finished; bytes given then are dropped.
+// Takes the next bytes of the file (any number at a time, down to one). False
+// once no more are wanted, because how the music ends is already known (it
+// is bad, whole with only trailing bytes to come, or stopped at a damaged
+// page): the caller may then stop reading. Bytes given after that are
+// dropped, and so is everything past maxMusicFileBytes, which makes it bad.
 bool AppendMusicBytes(MusicSource* source, const unsigned char* bytes, size_t count);
 // No more bytes will come. Harmless to call again.
 void FinishMusicBytes(MusicSource* source, MusicInputEnd end);

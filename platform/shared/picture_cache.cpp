@@ -1,5 +1,5 @@
-// The few decoded pictures kept across reopenings of the scene window, each
-// with the stamp of the file it came from.
+// The few picture files kept, encoded, across reopenings of the scene
+// window, each with the stamp of the file it came from.
 #include "platform/shared/picture_cache.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ const size_t maxKeptPictures = 4;
 struct KeptPicture {
     std::string path;
     FileStamp stamp;
-    std::shared_ptr<const DecodedPicture> picture;
+    std::shared_ptr<const EncodedPicture> bytes;
 };
 
 // Most recently kept last.
@@ -31,19 +31,19 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
            a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
-std::shared_ptr<const DecodedPicture> FindKeptPicture(const std::string& path, const FileStamp& stamp) {
+std::shared_ptr<const EncodedPicture> FindKeptPicture(const std::string& path, const FileStamp& stamp) {
     for (const KeptPicture& kept : KeptPictures()) {
-        if (kept.path == path) return kept.stamp == stamp ? kept.picture : nullptr;
+        if (kept.path == path) return kept.stamp == stamp ? kept.bytes : nullptr;
     }
     return nullptr;
 }
 
 void KeepPicture(const std::string& path, const FileStamp& stamp,
-                 std::shared_ptr<const DecodedPicture> picture) {
+                 std::shared_ptr<const EncodedPicture> bytes) {
     ForgetKeptPicture(path);
     std::vector<KeptPicture>& kept = KeptPictures();
     if (kept.size() >= maxKeptPictures) kept.erase(kept.begin());
-    kept.push_back(KeptPicture{path, stamp, std::move(picture)});
+    kept.push_back(KeptPicture{path, stamp, std::move(bytes)});
 }
 
 void ForgetKeptPicture(const std::string& path) {

@@ -1,11 +1,14 @@
-// Decoded pictures kept for as long as their file stays the same, so that a
-// reopened scene window (Enter) does not decode the same JPEG again. The
-// pictures do not depend on any GL context; the textures made from them do,
-// and are made afresh every time.
+// The files of the pictures loaded lately, kept as their encoded bytes for as
+// long as the file stays the same, so that a reopened scene window (Enter)
+// need not read the same JPEG again. Encoded, not decoded: the background is
+// 140 KB as a JPEG and 4 MB as pixels, and the pixels are decoded again where
+// the wait for them is hidden (the start-up worker decodes them while the
+// new window's GL context is made). The textures are made afresh every time.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // What identifies one version of a file: where it lives, its size and the
 // time it was last written.
@@ -19,21 +22,15 @@ struct FileStamp {
 
 bool operator==(const FileStamp& a, const FileStamp& b);
 
-// A decoded picture, rows bottom-up (the first row in memory is the
-// picture's bottom row), each pixel blue, green, red and 0xFF: the order the
-// bitmaps and, after the loader's swap, the textures want.
-struct DecodedPicture {
-    int width;
-    int height;
-    std::unique_ptr<unsigned char[]> pixels;  // width x height x 4 bytes
-};
+// A picture file's whole contents.
+typedef std::vector<unsigned char> EncodedPicture;
 
-// The picture kept for this path when it was decoded from a file with the
-// same stamp; null otherwise.
-std::shared_ptr<const DecodedPicture> FindKeptPicture(const std::string& path, const FileStamp& stamp);
-// Keeps the picture for this path and stamp, in place of any earlier one.
+// The bytes kept for this path when they were read from a file with the same
+// stamp; null otherwise.
+std::shared_ptr<const EncodedPicture> FindKeptPicture(const std::string& path, const FileStamp& stamp);
+// Keeps the bytes for this path and stamp, in place of any earlier ones.
 // Only the few most recently kept paths are held.
 void KeepPicture(const std::string& path, const FileStamp& stamp,
-                 std::shared_ptr<const DecodedPicture> picture);
+                 std::shared_ptr<const EncodedPicture> bytes);
 // Drops what is kept for this path, if anything.
 void ForgetKeptPicture(const std::string& path);

@@ -109,3 +109,5 @@ void EndMusicDecoderOpening(int succeeded) {
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PULLDATA_API
 #include "stb_vorbis.h"
+
+void PrepareMusicDecoders(void) { crc32_init(); }

@@ -17,14 +17,19 @@
 //
 //   facility              | in the browser
 //   ----------------------+-----------------------------------------------------------
-//   window class, window  | one canvas#scene, 800 x 600 drawing buffer, scaled by CSS
+//   window class, window  | one canvas#scene, its drawing buffer made at the window's
+//                         | size and then kept at the size the page displays it at,
+//                         | in device pixels, each change a size message
 //   messages and input    | key events -> Windows virtual-key codes (web_key_codes.h);
 //                         | a double tap on a touch screen = Enter; a hidden page =
 //                         | minimised; the browser leaving full screen by itself = Enter
 //   display mode, cursor  | the Fullscreen API on the canvas's container; CSS cursor
 //   GL context, swap      | WebGL 1 (no alpha, depth, no antialiasing) under our
 //                         | OpenGL 1.1 layer (gl11/); a swap waits for the next
-//                         | animation frame, or a timer while the page is hidden
+//                         | animation frame, or a timer while the page is hidden;
+//                         | a context the phone takes away stops the frames until
+//                         | it is given back (the window is then built again) or,
+//                         | after contextLossPatience, closes the window
 //   notices               | in-page modal dialogs (web_notices.cpp)
 //   time, process         | performance.now, timers, the end card (web_process.cpp)
 //   outline glyphs        | baked glyph solids of the font (glyph_lists_web.cpp)
@@ -68,9 +73,16 @@ struct PlatformWindow {
 struct PlatformGlContext {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl;
     Gl11Context* gl;
+    bool lost;       // taken away: our GL state for it is gone for good
+    bool givenBack;  // the browser has made it anew (empty) on its canvas
 };
 
 namespace {
+
+// How long a lost context may wait to be given back before the greeting
+// ends, in milliseconds of the page showing: a phone gives it back once the
+// page is in front, or never.
+const uint32_t contextLossPatience = 10000;
 
 // The page's handles and the message queues.
 struct BackendData {
@@ -83,6 +95,13 @@ struct BackendData {
     std::deque<WindowMessage> posted;     // quit messages, taken after the page's events
     bool keyDownSinceIdle[256] = {};
     bool fullscreenHeld = false;  // from an accepted mode change until it is put back
+    // A restored context rebuilds the window in its mode: full screen is
+    // kept through the close (the browser would not grant it again without
+    // a key or a tap) for the opening that follows.
+    bool keepFullscreenOnce = false;
+    bool fullscreenKept = false;
+    bool waitingForContext = false;  // lost and not given back yet
+    uint32_t contextLostAt = 0;
     int cursorHidden = 0;
     std::string title;
 };
@@ -131,6 +150,22 @@ void QueueKey(bool down, unsigned key, bool alt) {
     }
 }
 
+// The canvas's drawing buffer follows its displayed size, as a desktop
+// window's client area follows its frame: the program hears of each change
+// as a size message and draws at the new size.
+void FitCanvasToDisplay() {
+    BackendData& data = GetBackendData();
+    PlatformWindow* window = data.window.get();
+    int width = window->width;
+    int height = window->height;
+    if (!WebFitCanvas(&width, &height) || width <= 0 || height <= 0) return;
+    if (width == window->width && height == window->height) return;
+    window->width = width;
+    window->height = height;
+    data.ready.push_back(
+        {window, MessageSize, 0, (static_cast<intptr_t>(height & 0xFFFF) << 16) | (width & 0xFFFF)});
+}
+
 // Takes one event from the page and queues its messages; false when none is left.
 bool TakeBrowserEvent() {
     BackendData& data = GetBackendData();
@@ -159,8 +194,42 @@ bool TakeBrowserEvent() {
         case WebEventDoubleTap:
             QueueKeyPress(KeyEnter);
             break;
+        case WebEventCanvasResized:
+            FitCanvasToDisplay();
+            break;
+        case WebEventContextLost:
+            for (auto& context : data.contexts) {
+                context->lost = true;
+                Gl11MarkContextLost(context->gl);
+            }
+            data.waitingForContext = true;
+            data.contextLostAt = PlatformTickCount();
+            Queue(MessageGlContextLost, 0);
+            break;
+        case WebEventContextRestored:
+            if (!data.waitingForContext) break;
+            data.waitingForContext = false;
+            for (auto& context : data.contexts) context->givenBack = true;
+            data.keepFullscreenOnce = data.fullscreenHeld;
+            Queue(MessageGlContextRestored, 0);
+            break;
     }
     return true;
+}
+
+// A context not given back in time: the window is closed, as by its user.
+// The time counts only while the page shows: a phone takes the context of a
+// tab put in the background and gives it back once the tab is in front.
+void CheckContextLossPatience() {
+    BackendData& data = GetBackendData();
+    if (!data.waitingForContext || !data.window) return;
+    if (WebPageHidden()) {
+        data.contextLostAt = PlatformTickCount();
+        return;
+    }
+    if (PlatformTickCount() - data.contextLostAt < contextLossPatience) return;
+    data.waitingForContext = false;
+    Queue(MessageClose, 0);
 }
 
 }  // namespace
@@ -194,6 +263,11 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     BackendData& data = GetBackendData();
     if (!className || data.window || !data.classes.count(className) || width <= 0 || height <= 0)
         return nullptr;
+    if (data.fullscreenKept) {
+        // Kept for an opening that did not ask for it after all.
+        data.fullscreenKept = false;
+        PlatformRestoreDisplayMode();
+    }
     if (!WebCreateCanvas(width, height)) return nullptr;
     data.window.reset(new PlatformWindow{className, width, height, PlatformDc{}, false});
     data.window->dc = PlatformDc{data.window.get(), 0};
@@ -238,6 +312,7 @@ void PlatformSetWindowTitle(WindowHandle window, const char* title) {
 
 bool PlatformPeekMessage(WindowMessage* message) {
     BackendData& data = GetBackendData();
+    CheckContextLossPatience();
     for (;;) {
         if (!data.ready.empty()) {
             *message = data.ready.front();
@@ -286,6 +361,11 @@ void PlatformPostQuitMessage(int exitCode) {
 bool PlatformChangeDisplayMode(int width, int height, int bits) {
     BackendData& data = GetBackendData();
     if (width <= 0 || height <= 0 || bits > 32) return false;
+    if (data.fullscreenKept && WebIsFullscreen()) {
+        data.fullscreenKept = false;
+        return true;
+    }
+    data.fullscreenKept = false;
     if (!WebEnterFullscreen()) return false;
     data.fullscreenHeld = true;
     return true;
@@ -293,6 +373,12 @@ bool PlatformChangeDisplayMode(int width, int height, int bits) {
 
 void PlatformRestoreDisplayMode() {
     BackendData& data = GetBackendData();
+    if (data.keepFullscreenOnce && data.fullscreenHeld && WebIsFullscreen()) {
+        data.keepFullscreenOnce = false;
+        data.fullscreenKept = true;
+        return;
+    }
+    data.keepFullscreenOnce = false;
     data.fullscreenHeld = false;
     if (WebIsFullscreen()) WebExitFullscreen();
 }
@@ -364,7 +450,8 @@ GlContextHandle PlatformCreateGlContext(DcHandle dc) {
         emscripten_webgl_destroy_context(webgl);
         return nullptr;
     }
-    data.contexts.push_back(std::unique_ptr<PlatformGlContext>(new PlatformGlContext{webgl, gl}));
+    data.contexts.push_back(
+        std::unique_ptr<PlatformGlContext>(new PlatformGlContext{webgl, gl, false, false}));
     return data.contexts.back().get();
 }
 
@@ -385,24 +472,31 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
     auto& contexts = GetBackendData().contexts;
     for (auto it = contexts.begin(); it != contexts.end(); ++it) {
         if (it->get() != context) continue;
-        // The GL layer frees its WebGL objects in its own context.
+        // The GL layer frees its WebGL objects in its own context (a lost
+        // one took them with it).
         EMSCRIPTEN_WEBGL_CONTEXT_HANDLE previous = emscripten_webgl_get_current_context();
         emscripten_webgl_make_context_current(context->webgl);
         Gl11DeleteContext(context->gl);
         // Browsers keep only a few WebGL contexts: this one goes at once,
-        // not when its canvas is collected.
-        WebLoseContext();
+        // not when its canvas is collected (a lost one is gone already).
+        if (!context->lost || context->givenBack) WebLoseContext();
         emscripten_webgl_make_context_current(previous == context->webgl ? 0 : previous);
         emscripten_webgl_destroy_context(context->webgl);
         contexts.erase(it);
+        if (contexts.empty()) {
+            GetBackendData().waitingForContext = false;
+            WebReleaseGlNames();
+        }
         return true;
     }
     return false;
 }
 
-void PlatformSwapBuffers(DcHandle) {
+void PlatformSwapBuffers(DcHandle dc) {
     // The browser shows what was drawn once the program gives the page back;
     // the GL layer's held draws go first.
     Gl11Flush();
-    WebPresentFrame();
+    bool drawn = false;
+    for (auto& context : GetBackendData().contexts) drawn = drawn || !context->lost;
+    WebPresentFrame(dc && drawn ? 1 : 0);
 }

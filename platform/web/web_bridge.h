@@ -18,6 +18,9 @@ enum WebEventKind {
     WebEventVisible = 4,
     WebEventLeftFullscreen = 5,
     WebEventDoubleTap = 6,
+    WebEventCanvasResized = 7,    // the canvas's displayed size changed
+    WebEventContextLost = 8,      // the scene's WebGL context was taken away
+    WebEventContextRestored = 9,  // and given back (a new, empty one)
 };
 
 extern "C" {
@@ -26,14 +29,18 @@ extern "C" {
 int WebCreateCanvas(int width, int height);  // 0 when a canvas is up or the greeting ended
 void WebShowCanvas();
 void WebRemoveCanvas();
+// Sets the canvas's drawing buffer to its displayed size in device pixels
+// (at most the page's widest buffer) and writes that size; 0, leaving the
+// buffer as it is, while the canvas is not displayed.
+int WebFitCanvas(int* width, int* height);
 void WebSetTitle(const char* title);
 int WebPageHidden();
 int WebScreenSide(int height);  // the screen's width, or its height when height is not 0
 void WebSetCursorHidden(int hidden);
 int WebIsFullscreen();
-int WebEnterFullscreen();  // waits; 0 when the browser refuses
-void WebExitFullscreen();  // waits
-void WebPresentFrame();    // waits for the next animation frame
+int WebEnterFullscreen();         // waits; 0 when the browser refuses
+void WebExitFullscreen();         // waits
+void WebPresentFrame(int drawn);  // waits for the next animation frame; drawn 0: nothing was
 // The next queued event (a WebEventKind, WebEventNone when none is left);
 // for keys its key and code names and whether Alt was held.
 int WebTakeEvent(char* key, int keySize, char* code, int codeSize, int* alt);
@@ -41,6 +48,7 @@ int WebTakeEvent(char* key, int keySize, char* code, int codeSize, int* alt);
 // The GL context: the page's attributes written over the defaults.
 void WebFillGlContextAttributes(EmscriptenWebGLContextAttributes* attributes);
 void WebLoseContext();
+void WebReleaseGlNames();  // once no context is left: Emscripten's GL tables emptied
 
 // Notices and the end.
 int WebShowNotice(const char* text, const char* caption, const char* icon, int yesNo);  // waits; 0 on failure

@@ -21,6 +21,13 @@ mergeInto(LibraryManager.library, {
   WebRemoveCanvas: function () {
     SolvinterPage.removeCanvas();
   },
+  WebFitCanvas: function (width, height) {
+    const size = SolvinterPage.fitCanvas();
+    if (!size) return 0;
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
+    return 1;
+  },
   WebSetTitle: function (title) {
     document.title = UTF8ToString(title);
   },
@@ -46,9 +53,9 @@ mergeInto(LibraryManager.library, {
       await SolvinterPage.exitFullscreen();
     });
   },
-  WebPresentFrame: function () {
+  WebPresentFrame: function (drawn) {
     return Asyncify.handleAsync(async function () {
-      await SolvinterPage.presentFrame();
+      await SolvinterPage.presentFrame(drawn != 0);
     });
   },
 
@@ -83,6 +90,23 @@ mergeInto(LibraryManager.library, {
   // collected: browsers keep only a few.
   WebLoseContext: function () {
     SolvinterPage.loseContext();
+  },
+
+  // Emscripten gives every GL object and context a name from one counter
+  // that only grows, and keeps a slot for each name up to it in every table:
+  // each switch of the window would leave some hundred empty slots in each.
+  // Once the last context is gone, every name in the tables belonged to a
+  // context that no longer exists, so they are emptied and names start
+  // again from 1.
+  WebReleaseGlNames__deps: ["$GL"],
+  WebReleaseGlNames: function () {
+    if (GL.contexts.some(function (context) { return context; })) return;
+    const tables = [GL.contexts, GL.buffers, GL.programs, GL.framebuffers, GL.renderbuffers, GL.textures,
+                    GL.shaders, GL.vaos, GL.queries, GL.samplers, GL.transformFeedbacks, GL.syncs];
+    for (const table of tables) {
+      if (Array.isArray(table)) table.length = 0;
+    }
+    GL.counter = 1;
   },
 
   // Notices, the end ---------------------------------------------------------

@@ -32,3 +32,8 @@ bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
 }
 
 char PlatformPathSeparator() { return '/'; }
+
+// The page has one thread, and the files the start-up reads are already on
+// their way while the question waits (solvinter-page.js asks for them as the
+// code arrives); reading them is the program's own work.
+void PlatformPrepareStartup() {}

@@ -351,6 +351,14 @@ bool PlatformGetCurrentDirectory(char* buffer, size_t size) {
 
 char PlatformPathSeparator() { return '\\'; }
 
+// Nothing to prepare off the program's thread: wglUseFontOutlines tessellates
+// straight into the display lists of the current GL context, which does not
+// exist yet while the question waits, and the IPicture that
+// OleLoadPicturePath decodes belongs to the apartment of the thread that made
+// it, so a worker's picture could not be drawn on the program's thread
+// without marshalling it back.
+void PlatformPrepareStartup() {}
+
 // ---------------------------------------------------------------------------
 // Outline glyphs
 

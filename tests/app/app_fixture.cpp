@@ -16,6 +16,8 @@ void ResetProgramState() {
 
 int RunWindowed() {
     HeadlessQueueNoticeAnswer(NoticeNo);
+    // As the process entry does (app/main.cpp).
+    PlatformPrepareStartup();
     return ProgramMain(PlatformGetInstance(), nullptr, "", 1);
 }
 

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/headless/headless.h"
 
 void ResetProgramState();
+
+// The hash of the fortieth frame of the windowed scene with the snow seeded by
+// 2027: the committed year's picture, which any change to what the scene
+// draws moves.
+constexpr uint64_t referenceFrameHash = 0x4a38a31d2136f652ull;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -16,7 +22,9 @@ protected:
     void TearDown() override { ResetProgramState(); }
 };
 
-// Runs the whole program answering the first question with No (windowed).
+// Runs the whole program as the process entry does, the start-up worker
+// started first (unless switched off), answering the first question with No
+// (windowed).
 int RunWindowed();
 // Index of the first call-log entry starting with prefix, or -1.
 int FirstCall(const std::string& prefix, int from = 0);

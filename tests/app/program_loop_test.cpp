@@ -106,6 +106,27 @@ TEST_F(LoopTest, LosingFocusWithoutMinimisingKeepsDrawing) {
     EXPECT_EQ(FramesDrawn(), 6);
 }
 
+TEST_F(LoopTest, LostContextDrawsNothingAndItsReturnRebuildsTheWindowInItsMode) {
+    HeadlessScriptMessage(2, MessageGlContextLost);
+    HeadlessScriptMessage(5, MessageGlContextRestored);
+    HeadlessScriptKeyDown(8, KeyEscape);
+    EXPECT_EQ(RunWindowed(), 0);
+    EXPECT_EQ(FramesDrawn(), 2 + 3);  // passes 0-1, then 6-8 in the new context
+    EXPECT_EQ(HeadlessCountCalls("CreateWindow windowed"), 2);
+    EXPECT_EQ(HeadlessCountCalls("CreateWindow fullscreen"), 0);
+    EXPECT_EQ(HeadlessPresentCount(), 4 + 6 + 4 + 2);  // the loading bars again
+    EXPECT_EQ(HeadlessNotices().size(), 1u);           // the question only
+}
+
+TEST_F(LoopTest, EnterWhileTheContextIsLostReopensAndDrawsAgain) {
+    HeadlessScriptMessage(2, MessageGlContextLost);
+    HeadlessScriptKeyDown(4, KeyEnter);
+    HeadlessScriptKeyDown(7, KeyEscape);
+    RunWindowed();
+    EXPECT_EQ(FramesDrawn(), 2 + 3);  // passes 0-1, then 5-7
+    EXPECT_EQ(HeadlessCountCalls("CreateWindow fullscreen"), 1);
+}
+
 struct ReadoutCase {
     const char* name;
     uint32_t startTick;

@@ -35,7 +35,7 @@ TEST_F(ReferenceFrameTest, FortiethFrameMatchesTheReference) {
     ASSERT_EQ(frame.height, 600);
     const uint64_t hash = HashPixels(frame);
     std::printf("reference frame hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x265f5a14d89f0f53ull);
+    EXPECT_EQ(hash, referenceFrameHash);
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ TEST_F(YearModelTest, WithoutTexturingItDrawsThePlainLitMesh) {
             ++lit;
             if (p[0] == p[1] && p[1] == p[2]) ++grey;
         }
-    // About a quarter of the width in the middle is covered, all of it in
-    // the lit white of the current colour.
-    EXPECT_GT(lit, 2000);
+    // About a quarter of the width in the middle is covered (less for a
+    // year of slender numerals), all of it in the lit white of the current
+    // colour.
+    EXPECT_GT(lit, 1500);
     EXPECT_EQ(grey, lit);
     // Nothing of it reaches the top or bottom quarter of the view.
     EXPECT_EQ(frame.At(400, 20)[0], 0);

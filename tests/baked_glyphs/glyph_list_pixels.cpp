@@ -48,7 +48,7 @@ std::vector<unsigned char> DrawGlyphLists(unsigned polygonBase, unsigned lineBas
     }
     glDisable(GL_LIGHTING);
     // A line of text in each format: each list moves the origin on by its advance.
-    const unsigned char text[] = "Solvinter \xc5\xeb\xee\xf7\xea\xe0 2008!";
+    const unsigned char text[] = "Solvinter \xc5\xeb\xee\xf7\xea\xe0 2027!";
     const struct {
         unsigned base;
         float y, green;

@@ -255,6 +255,36 @@ TEST(BenchTables, RowsOfBothClocks) {
     EXPECT_EQ(tables.substr(tables.size() - 2), "\n\n");
 }
 
+TEST(BenchTables, GoalsAgainstTheDrawingFloor) {
+    std::string goals =
+        FormatGoals(Figures("floor exec.first 40.0 0\n"
+                            "drawing exec.first 80.0 0\n"
+                            "drawing exec.first 60.0 0\n"
+                            "program exec.first 84.0 0\n"
+                            "drawing context.bar0 30.0 0\n"
+                            "waited answer.frame 45.5 0\n"
+                            "program answer.frame 99.0 0\n"
+                            "drawing rss 100.0 0\n"
+                            "program rss 110.5 0\n"
+                            "program enter.full 61.0 0\n"));
+    // The ratio and differences are to the drawing floor's medians; the
+    // answer row is the run that waited, not the one answered at once.
+    const char* rows[] = {
+        "exec to first frame, answered at once, ms      40.0        70.0           84.0       1.20 x       "
+        "<= 1.2 x",
+        "answer to first scene frame, after 1 s, ms                 30.0           45.5       +15.5 ms     "
+        "<= +10 ms",
+        "resident memory in the scene, MB                           100.0          110.5      +10.5 MB     "
+        "<= +12 MB",
+        "Enter to first frame, window to full, ms                                  61.0                    ",
+        "Enter to first frame, full to window, ms                                                          ",
+    };
+    for (const char* row : rows) {
+        std::string label(row, std::string(row).find("  "));
+        EXPECT_EQ(Row(goals, label), row);
+    }
+}
+
 TEST(BenchTables, ClearErrors) {
     std::string tables, error;
     EXPECT_FALSE(FormatTables({}, 5, &tables, &error));

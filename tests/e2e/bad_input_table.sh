@@ -39,12 +39,19 @@ music-wav              | Cristmas.ogg | MakeWav            | -     | silent  | -
 music-short            | Cristmas.ogg | MakeShortOgg       | -     | silent  | -
 music-dev-zero         | Cristmas.ogg | MakeDevZero        | -     | silent  | -
 music-fifo             | Cristmas.ogg | MakeFifo           | -     | silent  | -
+music-chained          | Cristmas.ogg | MakeChained        | -     | playing | -
+music-trailing-bytes   | Cristmas.ogg | MakeTrailingBytes  | -     | playing | -
 '
 
 # Each Make* function gets the path of the file and leaves it in its state.
 # Generated sounds are made once per run and copied.
 
 MakeMissing() { rm -f "$1"; }
+# The music twice over as a chained file: two links, one after the other.
+MakeChained() { cat "$1" "$1" >"$1.chained" && mv "$1.chained" "$1"; }
+# 100 KB after the last page that are no Ogg pages (more than a decoder
+# would search backwards for the last page).
+MakeTrailingBytes() { yes 'not a page' | head -c 102400 >>"$1"; }
 MakeEmpty() { : >"$1"; }
 MakeTruncated() {
     local size

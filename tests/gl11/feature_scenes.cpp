@@ -1,5 +1,5 @@
 // The feature scenes: each draws one thing the greeting relies on with plain
-// OpenGL 1.1 calls, into a kFeatureSceneSize square. Coordinates keep edges
+// OpenGL 1.1 calls, into a featureSceneSize square. Coordinates keep edges
 // off pixel centres where they can, so two correct rasterisers agree.
 #include "tests/gl11/feature_scenes.h"
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
-const int S = kFeatureSceneSize;
+const float pi = 3.14159265f;
+const int S = featureSceneSize;
 
 void ResetState() {
     glViewport(0, 0, S, S);
@@ -81,10 +81,10 @@ void Rect(float x0, float y0, float x1, float y1, float z = 0) {
 // A latitude-longitude sphere with unit normals, one strip per band.
 void Sphere(float radius, int slices, int stacks) {
     for (int i = 0; i < stacks; ++i) {
-        float lat0 = kPi * (-0.5f + float(i) / stacks), lat1 = kPi * (-0.5f + float(i + 1) / stacks);
+        float lat0 = pi * (-0.5f + float(i) / stacks), lat1 = pi * (-0.5f + float(i + 1) / stacks);
         glBegin(GL_TRIANGLE_STRIP);
         for (int j = 0; j <= slices; ++j) {
-            float longitude = 2 * kPi * j / slices;
+            float longitude = 2 * pi * j / slices;
             for (float lat : {lat1, lat0}) {
                 float x = std::cos(longitude) * std::cos(lat), y = std::sin(lat);
                 float zz = -std::sin(longitude) * std::cos(lat);
@@ -255,7 +255,7 @@ void BlendAdd() {
     Rect(14, 28, 48, 60);
 }
 
-const unsigned char kChecker[8 * 8 * 3] = {
+const unsigned char checker[8 * 8 * 3] = {
 #define W 250, 240, 220
 #define D 30, 60, 120
 #define ROW_A W, W, D, D, W, W, D, D
@@ -270,7 +270,7 @@ const unsigned char kChecker[8 * 8 * 3] = {
 
 void TextureModulate() {
     PixelProjection();
-    GLuint texture = MakeTexture(8, 8, GL_RGB, kChecker, GL_NEAREST);
+    GLuint texture = MakeTexture(8, 8, GL_RGB, checker, GL_NEAREST);
     glEnable(GL_TEXTURE_2D);
     glColor3f(1, 0.5f, 0.5f);
     glBegin(GL_QUADS);
@@ -534,6 +534,73 @@ void ListVertexArrays() {
     glDeleteLists(list, 1);
 }
 
+// Lists as outline glyphs are made (triangles from vertex arrays, then a
+// move along) called in a row, lit: again once drawn (the row is drawn as one
+// by the layer), under a turned modelview, and after one of them is remade.
+// A square after each row shows where the row left the modelview.
+void GlyphListsInARow() {
+    PixelProjection();
+    const GLfloat position[] = {0.3f, 0.6f, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat triangle[] = {0,    0, 0,     0.2f, -0.3f, 0.93f, 8,     0,    0,
+                                0.5f, 0, 0.87f, 4,    9,     0,     -0.4f, 0.4f, 0.82f};
+    const GLfloat square[] = {0, 0, 0, 0,    0, 1,    0, 8, 0, -0.6f, 0,    0.8f,
+                              8, 0, 0, 0.6f, 0, 0.8f, 8, 8, 0, 0,     0.6f, 0.8f};
+    // A broad bar: the remade list must not draw as the square it was.
+    const GLfloat bar[] = {0,  0,  0, 0, -0.5f, 0.87f, 20, 0,  0, 0.5f,  0,     0.87f,
+                           20, 14, 0, 0, 0.5f,  0.87f, 0,  0,  0, 0,     -0.5f, 0.87f,
+                           20, 14, 0, 0, 0.5f,  0.87f, 0,  14, 0, -0.5f, 0,     0.87f};
+    const GLsizei stride = 6 * sizeof(GLfloat);
+    GLuint base = glGenLists(3);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNewList(base + 0, GL_COMPILE);  // a triangle and a square beside it
+    glVertexPointer(3, GL_FLOAT, stride, triangle);
+    glNormalPointer(GL_FLOAT, stride, triangle + 3);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glTranslatef(9, 0, 0);
+    glVertexPointer(3, GL_FLOAT, stride, square);
+    glNormalPointer(GL_FLOAT, stride, square + 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glTranslatef(10, 0, 0);
+    glEndList();
+    glNewList(base + 1, GL_COMPILE);
+    glVertexPointer(3, GL_FLOAT, stride, square);
+    glNormalPointer(GL_FLOAT, stride, square + 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glTranslatef(10, 0, 0);
+    glEndList();
+    glNewList(base + 2, GL_COMPILE);  // a space: only a move along
+    glTranslatef(5, 0, 0);
+    glEndList();
+    const GLubyte row[] = {0, 2, 1};
+    glListBase(base);
+    const float rowY[] = {3, 21, 44};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) {  // the square remade as the bar, moving further along
+            glNewList(base + 1, GL_COMPILE);
+            glVertexPointer(3, GL_FLOAT, stride, bar);
+            glNormalPointer(GL_FLOAT, stride, bar + 3);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glTranslatef(22, 0, 0);
+            glEndList();
+        }
+        glPushMatrix();
+        glTranslatef(3, rowY[i], 0);
+        if (i == 1) glRotatef(8, 0, 0, 1);
+        glColor3f(i == 1 ? 0.3f : 1, 0.7f, i == 1 ? 1 : 0.3f);
+        glCallLists(3, GL_UNSIGNED_BYTE, row);
+        Rect(2, 0, 9, 7);
+        glPopMatrix();
+    }
+    glPopClientAttrib();
+    glDeleteLists(base, 3);
+}
+
 void AlphaTest() {
     unsigned char ramp[4 * 4 * 4];
     for (int y = 0; y < 4; ++y) {
@@ -596,7 +663,7 @@ void OtherPrimitives() {
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(14.3f, 14.2f);
     for (int i = 0; i <= 5; ++i) {
-        float a = i * kPi / 5 * 1.6f;
+        float a = i * pi / 5 * 1.6f;
         glVertex2f(14.3f + 11.1f * std::cos(a), 14.2f + 11.3f * std::sin(a));
     }
     glEnd();
@@ -703,7 +770,7 @@ void MirrorList() {
     glBegin(GL_TRIANGLES);
     const int n = 12;
     for (int i = 0; i < n; ++i) {
-        float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
+        float a0 = 2 * pi * i / n, a1 = 2 * pi * (i + 1) / n;
         // A cone-like fan of triangles, each with its corners' own normals.
         glNormal3f(0, 0, 1);
         glVertex3f(0, 0, 0.3f);
@@ -807,6 +874,7 @@ const std::vector<FeatureScene>& FeatureScenes() {
         {"many_textured_quads", ManyQuads},
         {"mirror_list_notequal", MirrorList},
         {"attributes_and_masks", AttributesAndMasks},
+        {"glyph_lists_in_a_row", GlyphListsInARow},
     };
     return scenes;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Every scene draws into a viewport of this many pixels square at the origin.
-const int kFeatureSceneSize = 64;
+const int featureSceneSize = 64;
 
 struct FeatureScene {
     const char* name;
@@ -19,5 +19,5 @@ const std::vector<FeatureScene>& FeatureScenes();
 
 // Puts the GL state every scene starts from (the initial state of a context,
 // with the viewport set), draws scene `index` and reads its pixels back:
-// kFeatureSceneSize^2 RGBA pixels, bottom row first.
+// featureSceneSize^2 RGBA pixels, bottom row first.
 std::vector<unsigned char> RenderFeatureScene(size_t index);

@@ -1,5 +1,5 @@
 // Draws every feature scene with Mesa (OSMesa, no window) and writes its
-// pixels as <folder>/<scene>.rgba (kFeatureSceneSize^2 RGBA pixels, bottom
+// pixels as <folder>/<scene>.rgba (featureSceneSize^2 RGBA pixels, bottom
 // row first): the reference the browser page's pictures are compared with.
 // Exits 1 if a scene makes a GL error.
 #include <GL/osmesa.h>
@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1];
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    std::vector<unsigned char> buffer(static_cast<size_t>(kFeatureSceneSize) * kFeatureSceneSize * 4);
+    std::vector<unsigned char> buffer(static_cast<size_t>(featureSceneSize) * featureSceneSize * 4);
     if (!context ||
-        !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, kFeatureSceneSize, kFeatureSceneSize)) {
+        !OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, featureSceneSize, featureSceneSize)) {
         std::fprintf(stderr, "no OSMesa context\n");
         return 1;
     }

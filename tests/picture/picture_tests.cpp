@@ -572,8 +572,8 @@ TEST(PixelBitmap, MemoryReachesPastTheLastPixel) {
 }
 
 // ---------------------------------------------------------------------------
-// Decoded pictures are kept while their file stays the same, so the scene
-// window's reopening does not decode them again.
+// Picture files are kept, as their bytes, while they stay the same, so the
+// scene window's reopening does not read them again.
 
 // The quadrant picture, or its mirror image, as a JPEG padded with a comment
 // to a fixed size, so that the two versions of a file differ in content only.
@@ -610,20 +610,23 @@ void SetModifiedTime(const std::string& path, time_t seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST(PictureCache, UnchangedFileIsNotDecodedAgain) {
-    std::string path = WriteJpeg("kept.jpg", RampImage(256, 256));
-    PictureHandle first = PlatformLoadPicture(path.c_str());
-    ASSERT_NE(first, nullptr);
-    std::vector<unsigned char> firstPixels = Render(first, 256, 256);
-    PlatformReleasePicture(first);
+// A file overwritten in place with the same size and time (the same stamp)
+// still gives the picture of the bytes kept of it.
+TEST(PictureCache, UnchangedFileIsNotReadAgain) {
+    const size_t size = 2048;
+    std::string path = PathIn("kept.jpg");
+    WriteFile(path, PaddedQuadrantJpeg(false, size));
+    SetModifiedTime(path, 1700000000);
+    ASSERT_FALSE(LoadsMirrored(path));
 
-    StartWatchingAllocations();
-    PictureHandle second = PlatformLoadPicture(path.c_str());
-    size_t largest = StopWatchingAllocations();
-    ASSERT_NE(second, nullptr);
-    EXPECT_LT(largest, 256u * 256u * 4u) << "decoded again";
-    EXPECT_EQ(Render(second, 256, 256), firstPixels);
-    PlatformReleasePicture(second);
+    // Same inode, size and time: the stamp cannot tell the difference.
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> mirrored = PaddedQuadrantJpeg(true, size);
+    ASSERT_EQ(std::fwrite(mirrored.data(), 1, mirrored.size(), file), mirrored.size());
+    std::fclose(file);
+    SetModifiedTime(path, 1700000000);
+    EXPECT_FALSE(LoadsMirrored(path));
 }
 
 struct FileChange {

@@ -216,13 +216,15 @@ class Browser:
             raise BidiError("%s: %s: %s" % (method, reply.get("error"), reply.get("message")))
         return reply.get("result", {})
 
-    def new_page(self, width=1024, height=768, init_script=None):
-        """A new tab with a viewport of width x height CSS pixels. init_script
-        runs in every document before the page's own scripts."""
+    def new_page(self, width=1024, height=768, init_script=None, scale=1, mobile=False):
+        """A new tab with a viewport of width x height CSS pixels, scale
+        device pixels to the CSS pixel (Firefox has no phone mode: mobile
+        changes nothing). init_script runs in every document before the
+        page's own scripts."""
         context = self.send("browsingContext.create", {"type": "tab"})["context"]
         page = Page(self, context)
         self._pages[context] = page
-        self.send("browsingContext.setViewport", {"context": context, "devicePixelRatio": 1,
+        self.send("browsingContext.setViewport", {"context": context, "devicePixelRatio": scale,
                                                   "viewport": {"width": width, "height": height}})
         if init_script:
             self.send("script.addPreloadScript", {"contexts": [context],
@@ -303,6 +305,10 @@ class Page(devtools.Page):
                                     "origin": "viewport"},
                                    {"type": "pointerDown", "button": 0},
                                    {"type": "pointerUp", "button": 0}]})
+
+    def allow_clipboard(self, origin):
+        """Firefox cannot be told that the person allowed the clipboard."""
+        return False
 
     def enable_touch(self):
         """Touch events are on for every page (the profile's preference)."""

@@ -148,9 +148,10 @@ class Browser:
             raise DevToolsError("%s: %s" % (method, reply["error"].get("message")))
         return reply.get("result", {})
 
-    def new_page(self, width=1024, height=768, init_script=None):
-        """A new tab with a viewport of width x height CSS pixels. init_script
-        runs in every document before the page's own scripts."""
+    def new_page(self, width=1024, height=768, init_script=None, scale=1, mobile=False):
+        """A new tab with a viewport of width x height CSS pixels, scale
+        device pixels to the CSS pixel, as a phone's screen when mobile.
+        init_script runs in every document before the page's own scripts."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, target, session)
@@ -159,7 +160,7 @@ class Browser:
         page.send("Runtime.enable")
         page.send("Log.enable")
         page.send("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
         if init_script:
             page.send("Page.addScriptToEvaluateOnNewDocument", {"source": init_script})
         return page
@@ -256,6 +257,15 @@ class Page:
             " const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()"
             % json.dumps(selector))
         self.click(box[0], box[1])
+
+    def allow_clipboard(self, origin):
+        """The page may write and read the clipboard, as after the person
+        allowed it; True where the browser can be told so."""
+        self.browser.send("Browser.grantPermissions", {
+            "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        # A headless page never has the focus, which the clipboard asks for.
+        self.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        return True
 
     def enable_touch(self):
         """The page gets touch events, as on a phone."""

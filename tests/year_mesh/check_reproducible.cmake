@@ -1,7 +1,8 @@
-# Runs make_year_mesh into the build folder and fails unless its output is
-# identical to the committed tables. Called with -DTOOL, -DOUTPUT, -DCOMMITTED.
+# Runs make_year_mesh for the committed year into the build folder and fails
+# unless its output is identical to the committed tables. Called with -DTOOL,
+# -DYEAR, -DOUTPUT, -DCOMMITTED.
 file(REMOVE ${OUTPUT})
-execute_process(COMMAND ${TOOL} ${OUTPUT} RESULT_VARIABLE toolResult OUTPUT_QUIET)
+execute_process(COMMAND ${TOOL} --year ${YEAR} ${OUTPUT} RESULT_VARIABLE toolResult OUTPUT_QUIET)
 if(NOT toolResult EQUAL 0)
   message(FATAL_ERROR "make_year_mesh failed: ${toolResult}")
 endif()

@@ -4,7 +4,8 @@
 //   bench_stats figures WHO LOG...    the figures of one run ("who name wall
 //                                     cpu" lines) from its stage log files,
 //                                     read in the order given
-//   bench_stats tables RUNS FIGURES   the wall-clock and processor-time tables
+//   bench_stats tables RUNS FIGURES   the goals against both floors, then the
+//                                     wall-clock and processor-time tables,
 //                                     from the figures of all runs
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,7 @@ int PrintTables(const std::string& runsText, const std::string& path) {
     if (!ReadFigures(in, path, &figures, &error)) return Fail(error);
     std::string tables;
     if (!FormatTables(figures, static_cast<int>(runs), &tables, &error)) return Fail(path + ": " + error);
+    std::fputs(FormatGoals(figures).c_str(), stdout);
     std::fputs(tables.c_str(), stdout);
     return 0;
 }

@@ -110,6 +110,55 @@ std::string StartUpTable(const std::vector<FigureLine>& figures, Clock clock, co
 
 }  // namespace
 
+std::string FormatGoals(const std::vector<FigureLine>& figures) {
+    std::map<std::pair<std::string, std::string>, std::vector<double>> values;
+    for (const FigureLine& line : figures) values[{line.who, line.name}].push_back(line.wall);
+    auto median = [&](const char* who, const char* name) {
+        auto found = values.find({who, name});
+        return found == values.end() ? std::optional<double>() : Median(found->second);
+    };
+    auto cell = [](std::optional<double> value) {
+        char text[32] = "";
+        if (value) std::snprintf(text, sizeof text, "%.1f", *value);
+        return std::string(text);
+    };
+    std::string text;
+    auto line = [&text](const std::string& label, const std::string& bare, const std::string& drawing,
+                        const std::string& program, const std::string& against, const std::string& goal) {
+        char buffer[320];
+        std::snprintf(buffer, sizeof buffer, "%-46s %-11s %-14s %-10s %-12s %s\n", label.c_str(),
+                      bare.c_str(), drawing.c_str(), program.c_str(), against.c_str(), goal.c_str());
+        text += buffer;
+    };
+    auto compared = [](std::optional<double> program, std::optional<double> drawing, bool ratio,
+                       const char* unit) {
+        char buffer[32] = "";
+        if (program && drawing && ratio && *drawing > 0)
+            std::snprintf(buffer, sizeof buffer, "%.2f x", *program / *drawing);
+        else if (program && drawing && !ratio)
+            std::snprintf(buffer, sizeof buffer, "%+.1f %s", *program - *drawing, unit);
+        return std::string(buffer);
+    };
+
+    text += "Against both floors: medians (wall clock); the program against the drawing floor\n";
+    line("figure", "bare floor", "drawing floor", "solvinter", "against", "goal");
+    line("exec to first frame, answered at once, ms", cell(median("floor", "exec.first")),
+         cell(median("drawing", "exec.first")), cell(median("program", "exec.first")),
+         compared(median("program", "exec.first"), median("drawing", "exec.first"), true, ""), "<= 1.2 x");
+    // The drawing floor's context to first frame is all it does after its
+    // answer would come: its texture, its mesh and one frame.
+    line("answer to first scene frame, after 1 s, ms", "", cell(median("drawing", "context.bar0")),
+         cell(median("waited", "answer.frame")),
+         compared(median("waited", "answer.frame"), median("drawing", "context.bar0"), false, "ms"),
+         "<= +10 ms");
+    line("resident memory in the scene, MB", cell(median("floor", "rss")), cell(median("drawing", "rss")),
+         cell(median("program", "rss")),
+         compared(median("program", "rss"), median("drawing", "rss"), false, "MB"), "<= +12 MB");
+    line("Enter to first frame, window to full, ms", "", "", cell(median("program", "enter.full")), "", "");
+    line("Enter to first frame, full to window, ms", "", "", cell(median("program", "enter.window")), "", "");
+    return text + "\n";
+}
+
 bool ReadFigures(std::istream& in, const std::string& source, std::vector<FigureLine>* lines,
                  std::string* error) {
     std::string text;

@@ -10,7 +10,9 @@
 #include <vector>
 
 struct FigureLine {
-    std::string who;  // "floor" or "program"
+    // "floor" (the bare floor), "drawing" (the drawing floor), "program"
+    // (the question answered at once) or "waited" (answered after 1 s)
+    std::string who;
     std::string name;
     double wall;
     double cpu;
@@ -24,3 +26,10 @@ bool ReadFigures(std::istream& in, const std::string& source, std::vector<Figure
 // Both tables, each ending in an empty line; runs goes into the first title.
 // False, with *error set, when there are no figures.
 bool FormatTables(const std::vector<FigureLine>& figures, int runs, std::string* tables, std::string* error);
+
+// The goals against both floors, medians only: the program's exec to first
+// frame against the drawing floor's, its answer to first scene frame after a
+// question left open for a second against the drawing floor's context to
+// first frame, its resident memory against the drawing floor's, and Enter to
+// the first frame in the other mode. Ends in an empty line.
+std::string FormatGoals(const std::vector<FigureLine>& figures);

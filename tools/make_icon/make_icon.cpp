@@ -2,7 +2,8 @@
 // and the bitmap versions always agree:
 //   solvinter.svg          scalable, for desktops that take SVG icons;
 //   solvinter-N.png        N = 48, 128, 256: the sizes the desktop entry asks
-//                          for in the hicolor theme;
+//                          for in the hicolor theme; 180, 192 and 512: the web
+//                          page's touch icon and its home-screen icons;
 //   solvinter.ico          16, 32, 48 and 256 px (PNG-compressed entries), the
 //                          Windows program's file icon.
 // The icon is a six-armed snow crystal, white with a blue tint, on a rounded
@@ -255,12 +256,12 @@ int main(int argc, char** argv) {
     bool ok = WriteFile(folder + "/solvinter.svg", svg.data(), svg.size());
 
     std::vector<std::pair<int, std::vector<uint8_t>>> icoImages;
-    for (int size : {16, 32, 48, 128, 256}) {
+    for (int size : {16, 32, 48, 128, 180, 192, 256, 512}) {
         std::vector<uint8_t> png = EncodePng(size, DrawIcon(size, strokes));
-        if (size == 48 || size == 128 || size == 256)
+        if (size >= 48)
             ok = WriteFile(folder + "/solvinter-" + std::to_string(size) + ".png", png.data(), png.size()) &&
                  ok;
-        if (size != 128) icoImages.emplace_back(size, png);
+        if (size <= 48 || size == 256) icoImages.emplace_back(size, png);
     }
     std::vector<uint8_t> ico = EncodeIco(icoImages);
     ok = WriteFile(folder + "/solvinter.ico", ico.data(), ico.size()) && ok;

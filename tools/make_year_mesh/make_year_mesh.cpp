@@ -1,16 +1,19 @@
-// make_year_mesh: authors the mirrored year model -- the year "2008" as heavy,
-// rounded, slightly irregular extruded numerals hung with short icicles -- and
-// writes it as the constant tables of scene/year_mesh_tables.cpp.
+// make_year_mesh: authors the mirrored year model -- a four-digit year as
+// heavy, rounded, slightly irregular extruded numerals hung with short
+// icicles -- and writes it as the constant tables of scene/year_mesh_tables.cpp.
 //
-// Usage: make_year_mesh <output.cpp> [font.ttf]
+// Usage: make_year_mesh --year NNNN <output.cpp> [font.ttf]
 //
 // Pipeline: digit outlines from a bold face (FreeType), widened and thickened
 // with round joins (Clipper offsets), roughened with smooth seeded noise,
-// icicles unioned under the downward-facing edges, junctions filleted,
+// icicles unioned under the downward-facing edges and from the roof of every
+// opening, junctions filleted, each numeral kept one piece with the glyph's
+// openings, the row widened until it is about a quarter as high as wide,
 // simplified to about 450 outline edges, then built into a solid by the
 // glyph-solid builder the verse letters use (glyph_geometry.h): caps from the
 // GLU tessellator, walls one quad per edge, normals smoothed below a crease.
-// Everything is seeded and ordered, so each run writes the same bytes.
+// Everything is seeded (by the year's digits) and ordered, so each run for a
+// year writes the same bytes.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,7 +28,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/glyph_geometry.h"
@@ -37,25 +42,29 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 const char defaultFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char yearText[] = "2008";
 const double pi = 3.14159265358979323846;
 
 // Shape, as shares of the numeral body height unless said otherwise.
 const double unitScale = 16.0;           // font units -> working integer units
 const double firstWidthStretch = 1.5;    // heavy, wide numerals; refined to the box
 const double targetHeightShare = 0.247;  // box height over box width
-const double thickenShare = 0.025;       // extra stroke weight on every side
-const double innerRoundShare = 0.045;    // radius of the rounded inner corners
-const double tiltDegrees = 2.5;          // per-numeral hand-set tilt, at most
-const double baselineShare = 0.018;      // per-numeral baseline wobble, at most
-const double roughShare = 0.012;         // outline noise amplitude
-const double gapShare = 0.045;           // space between numerals
+const int settlingRounds = 3;            // of widening, before the ratio is looked at
+const int lastRound = 12;
+const double ratioTolerance = 0.03;    // of the ratio, kept without more widening
+const double thickenShare = 0.025;     // extra stroke weight on every side
+const double innerRoundShare = 0.045;  // radius of the rounded inner corners
+const double tiltDegrees = 2.5;        // per-numeral hand-set tilt, at most
+const double baselineShare = 0.018;    // per-numeral baseline wobble, at most
+const double roughShare = 0.012;       // outline noise amplitude
+const double gapShare = 0.045;         // space between numerals
 const double icicleSpacingShare = 0.17;
 const double icicleMinLengthShare = 0.045;
-const double filletShare = 0.022;  // where icicles meet the numeral
+const double roofIcicleMinLengthShare = 0.07;  // long enough to outlast the fillet
+const double filletShare = 0.022;              // where icicles meet the numeral
 const int targetEdgeCount = 450;
+const int maxCrowdedPointsDropped = 8;  // to unflip cap slivers
 const float halfThickness = 0.0198728f;
-const uint64_t baseSeed = 0x2008u;
+const int yearDigits = 4;
 
 struct Point {
     double x;
@@ -73,6 +82,14 @@ uint64_t NextRandomBits(Rng& rng) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+
+// Each year has a hand of its own: the digits read as a hexadecimal number
+// seed its numerals (so "2008" is seeded 0x2008).
+uint64_t YearSeed(const char* year) {
+    uint64_t seed = 0;
+    for (int index = 0; index < yearDigits; ++index) seed = seed * 16 + uint64_t(year[index] - '0');
+    return seed;
 }
 
 double UniformIn(Rng& rng, double low, double high) {
@@ -297,23 +314,57 @@ Path IciclePolygon(Point base, double width, double length, double lean, double 
     return icicle;
 }
 
+// An icicle of the given size hung at base, if the numeral has room for it:
+// nothing else of the numeral may come within margin of it lower than the
+// zone below the base (zone, and lengthShare of the icicle's length more),
+// and the union must keep the numeral's loops and openings. It is shortened
+// until it fits or is too short to be worth hanging.
+bool TryHangIcicle(Paths& hung, Point base, double width, double length, double lean, double rise,
+                   double zone, double lengthShare, double minLength, double margin, double arcTolerance) {
+    int holes = CountHoles(hung);
+    for (; length >= minLength; length *= 0.8) {
+        Path icicle = IciclePolygon(base, width, length, lean, rise);
+        Paths near = ClipPaths(OffsetRound({icicle}, margin, arcTolerance), hung, ClipperLib::ctIntersection);
+        double lowest = base.y - zone - lengthShare * length;
+        bool clear = true;
+        for (const Path& path : near) {
+            for (const IntPoint& p : path) clear = clear && double(p.Y) >= lowest;
+        }
+        if (!clear) continue;
+        Paths all = hung;
+        all.push_back(icicle);
+        Paths joined = UnionPaths(all);
+        if (joined.size() != hung.size() || CountHoles(joined) != holes) continue;
+        hung = joined;
+        return true;
+    }
+    return false;
+}
+
 // Hangs icicles under every nearly level downward-facing stretch of the
 // outline: the undersides of the numeral and the top rims of its counters.
 // An icicle that would come near any other part of the numeral (a counter's
 // floor, the stroke below a hook, a neighbouring icicle) is shortened or
-// dropped, so the numeral keeps its shape and its counters stay open.
+// dropped, so the numeral keeps its shape and its counters stay open. A
+// counter whose rim has no level stretch long enough (the slanted roof of a
+// 4's, the small upper one of an 8) still gets one drip, from the most
+// downward-facing place of its rim that has room for it.
 Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCount) {
     const double levelNormal = -0.85;  // normal within ~32 degrees of straight down
+    const double roofNormal = -0.5;    // a counter's roof: within 60 degrees of down
     const double maxSlope = 0.62;
     const double margin = 0.035 * bodyHeight;
     const double endMargin = 0.05 * bodyHeight;
     const double arcTolerance = 0.0005 * bodyHeight;
+    const double minLength = icicleMinLengthShare * bodyHeight;
 
     struct Site {
         Point base;
+        size_t loop;
     };
     std::vector<Site> sites;
-    for (const Path& loop : body) {
+    for (size_t loopIndex = 0; loopIndex < body.size(); ++loopIndex) {
+        const Path& loop = body[loopIndex];
         size_t n = loop.size();
         std::vector<bool> level(n);
         for (size_t i = 0; i < n; ++i) {
@@ -364,7 +415,8 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
                     double length = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
                     if (walked + length >= position) {
                         double t = (position - walked) / length;
-                        sites.push_back({{a.X + t * double(b.X - a.X), a.Y + t * double(b.Y - a.Y)}});
+                        sites.push_back(
+                            {{a.X + t * double(b.X - a.X), a.Y + t * double(b.Y - a.Y)}, loopIndex});
                         break;
                     }
                     walked += length;
@@ -375,7 +427,7 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
     }
 
     Paths hung = body;
-    int holes = CountHoles(body);
+    std::vector<int> hungOnLoop(body.size(), 0);
     icicleCount = 0;
     for (const Site& site : sites) {
         double width = bodyHeight * UniformIn(rng, 0.05, 0.08);
@@ -384,42 +436,112 @@ Paths HangIcicles(const Paths& body, Rng& rng, double bodyHeight, int& icicleCou
         double lean = width * UniformIn(rng, -0.25, 0.25);
         double rise = maxSlope * 0.5 * width + 0.015 * bodyHeight;
         double zone = maxSlope * (0.5 * width + margin) + 0.012 * bodyHeight;
-        for (; length >= icicleMinLengthShare * bodyHeight; length *= 0.8) {
-            Path icicle = IciclePolygon(site.base, width, length, lean, rise);
-            Paths near =
-                ClipPaths(OffsetRound({icicle}, margin, arcTolerance), hung, ClipperLib::ctIntersection);
-            bool clear = true;
-            for (const Path& path : near) {
-                for (const IntPoint& p : path) clear = clear && double(p.Y) >= site.base.y - zone;
-            }
-            if (!clear) continue;
-            Paths joined = UnionPaths([&] {
-                Paths all = hung;
-                all.push_back(icicle);
-                return all;
-            }());
-            if (joined.size() != hung.size() || CountHoles(joined) != holes) continue;
-            hung = joined;
+        if (TryHangIcicle(hung, site.base, width, length, lean, rise, zone, 0.0, minLength, margin,
+                          arcTolerance)) {
+            ++hungOnLoop[site.loop];
             ++icicleCount;
-            break;
+        }
+    }
+
+    for (size_t loopIndex = 0; loopIndex < body.size(); ++loopIndex) {
+        const Path& loop = body[loopIndex];
+        if (ClipperLib::Orientation(loop) || hungOnLoop[loopIndex] > 0) continue;
+        // The roof's edges, those with the most room around them first
+        // (farthest from the counter's walls and floor, which the fillet
+        // would otherwise melt the drip into); the drip hangs from the
+        // middle of one, reaching up as far as the roof slopes.
+        struct Roof {
+            double room;
+            double slope;
+            Point middle;
+        };
+        size_t n = loop.size();
+        std::vector<bool> roofEdge(n);
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint& a = loop[i];
+            const IntPoint& b = loop[(i + 1) % n];
+            double length = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+            roofEdge[i] = length > 0 && -double(b.X - a.X) / length < roofNormal;
+        }
+        std::vector<Roof> roofs;
+        for (size_t i = 0; i < n; ++i) {
+            if (!roofEdge[i]) continue;
+            const IntPoint& a = loop[i];
+            const IntPoint& b = loop[(i + 1) % n];
+            Point middle = {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)};
+            double room = 1e300;
+            for (size_t k = 0; k < n; ++k) {
+                if (roofEdge[k] || roofEdge[(k + n - 1) % n]) continue;
+                room = std::min(room, std::hypot(loop[k].X - middle.x, loop[k].Y - middle.y));
+            }
+            roofs.push_back({room, std::fabs(double(b.Y - a.Y) / double(b.X - a.X)), middle});
+        }
+        std::stable_sort(roofs.begin(), roofs.end(),
+                         [](const Roof& p, const Roof& q) { return p.room > q.room; });
+        double width = bodyHeight * UniformIn(rng, 0.05, 0.07);
+        double length = bodyHeight * UniformIn(rng, 0.08, 0.14);
+        double lean = width * UniformIn(rng, -0.15, 0.15);
+        for (const Roof& roof : roofs) {
+            // The roof falls away beside the drip, and a rough roof more
+            // steeply than its edge says: only the drip's lower half must
+            // keep clear of the rest of the numeral.
+            double slope = std::max(roof.slope, maxSlope);
+            double rise = slope * 0.5 * width + 0.015 * bodyHeight;
+            double reach = 0.5 * width + margin * std::sqrt(1.0 + slope * slope);
+            double zone = slope * reach + 0.012 * bodyHeight;
+            if (TryHangIcicle(hung, roof.middle, width, length, lean, rise, zone, 0.5,
+                              roofIcicleMinLengthShare * bodyHeight, margin, arcTolerance)) {
+                ++icicleCount;
+                break;
+            }
         }
     }
     return hung;
 }
 
-Paths ShapeNumeral(FT_Face face, char character, int index, double widthStretch, double bodyHeight,
+// Roughening a tight inner corner can fold the outline over itself, and the
+// fillet can close the narrow gap between an icicle and a stroke beside it
+// or pinch a speck off a point: either leaves a pinhole or a crumb. A numeral
+// is one piece with its own openings: its largest outline and its largest
+// holes, as many as the glyph has, are kept, the rest is filled or dropped.
+Paths KeepOnePiece(const Paths& loops, int openings) {
+    std::vector<size_t> outers, holes;
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (loops[k].size() < 3) continue;
+        (ClipperLib::Orientation(loops[k]) ? outers : holes).push_back(k);
+    }
+    auto larger = [&](size_t a, size_t b) {
+        return std::fabs(ClipperLib::Area(loops[a])) > std::fabs(ClipperLib::Area(loops[b]));
+    };
+    std::stable_sort(outers.begin(), outers.end(), larger);
+    std::stable_sort(holes.begin(), holes.end(), larger);
+    if (outers.size() <= 1 && int(holes.size()) <= openings && outers.size() + holes.size() == loops.size())
+        return loops;
+    std::vector<bool> kept(loops.size(), false);
+    if (!outers.empty()) kept[outers[0]] = true;
+    for (size_t k = 0; k < holes.size() && int(k) < openings; ++k) kept[holes[k]] = true;
+    Paths piece;
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (kept[k]) piece.push_back(loops[k]);
+    }
+    return UnionPaths(piece);
+}
+
+Paths ShapeNumeral(FT_Face face, const char* year, int index, double widthStretch, double bodyHeight,
                    int& icicleCount) {
+    char character = year[index];
     std::vector<std::vector<Point>> contours;
     if (!LoadGlyphOutline(face, character, contours)) {
         std::fprintf(stderr, "make_year_mesh: no outline for '%c'\n", character);
         std::exit(1);
     }
-    Rng rng{baseSeed * 0x100000001B3ull + uint64_t(index) * 0x9E3779B97F4A7C15ull};
+    Rng rng{YearSeed(year) * 0x100000001B3ull + uint64_t(index) * 0x9E3779B97F4A7C15ull};
     double tilt = UniformIn(rng, -tiltDegrees, tiltDegrees) * pi / 180.0;
     double lift = UniformIn(rng, -baselineShare, baselineShare) * bodyHeight;
     double arcTolerance = 0.0005 * bodyHeight;
 
     Paths shape = PlaceGlyph(contours, widthStretch, tilt, lift);
+    int openings = CountHoles(shape);
     // Thicken with round joins, then pull back part of it so that the inner
     // corners are rounded as well as the outer ones.
     shape = OffsetRound(shape, (thickenShare + innerRoundShare) * bodyHeight, arcTolerance);
@@ -429,17 +551,18 @@ Paths ShapeNumeral(FT_Face face, char character, int index, double widthStretch,
     shape = OffsetRound(shape, filletShare * bodyHeight, arcTolerance);
     shape = OffsetRound(shape, -filletShare * bodyHeight, arcTolerance);
     ClipperLib::CleanPolygons(shape, 2.0);
-    return shape;
+    return KeepOnePiece(shape, openings);
 }
 
 // The four numerals side by side, left to right, each with its own seed.
-std::vector<Paths> ShapeRow(FT_Face face, double widthStretch, double bodyHeight, int& icicles) {
+std::vector<Paths> ShapeRow(FT_Face face, const char* year, double widthStretch, double bodyHeight,
+                            int& icicles) {
     std::vector<Paths> row;
     double nextLeft = 0.0;
     icicles = 0;
-    for (int index = 0; yearText[index] != '\0'; ++index) {
+    for (int index = 0; index < yearDigits; ++index) {
         int hung = 0;
-        Paths numeral = ShapeNumeral(face, yearText[index], index, widthStretch, bodyHeight, hung);
+        Paths numeral = ShapeNumeral(face, year, index, widthStretch, bodyHeight, hung);
         icicles += hung;
         double minX, minY, maxX, maxY;
         PathBounds(numeral, minX, minY, maxX, maxY);
@@ -643,8 +766,59 @@ struct MeshStats {
 // integer outline points (exact as floats), so its normals follow the outline
 // itself; positions are then mapped so that x spans exactly -0.5..0.5
 // (minX..minX+width) and y is already centred on 0.
-void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Paths& loops, double minX,
-                   double width) {
+// Whether every cap triangle still turns counter-clockwise once its corners
+// are the single-precision model positions: a sliver with two corners almost
+// on one spot can flip in the rounding. If not, sets crowded to those two
+// corners of such a sliver, as cap points (in outline order).
+bool CapsKeepTheirWinding(const GlyphShape& shape, double minX, double width,
+                          std::pair<unsigned, unsigned>& crowded) {
+    const std::vector<float>& cap = shape.capPoints;
+    auto Model = [&](unsigned corner, int axis) {
+        double value = cap[2 * corner + axis];
+        return axis == 0 ? float((value - minX) / width - 0.5) : float(value / width);
+    };
+    for (size_t t = 0; t < shape.capTriangles.size(); t += 3) {
+        unsigned a = shape.capTriangles[t], b = shape.capTriangles[t + 1], c = shape.capTriangles[t + 2];
+        float abX = Model(b, 0) - Model(a, 0), abY = Model(b, 1) - Model(a, 1);
+        float acX = Model(c, 0) - Model(a, 0), acY = Model(c, 1) - Model(a, 1);
+        if (abX * acY - abY * acX > 0.0f) continue;
+        auto Apart = [&](unsigned p, unsigned q) {
+            return std::hypot(double(cap[2 * p]) - cap[2 * q], double(cap[2 * p + 1]) - cap[2 * q + 1]);
+        };
+        double ab = Apart(a, b), bc = Apart(b, c), ca = Apart(c, a);
+        crowded = ab <= bc && ab <= ca ? std::make_pair(a, b)
+                  : bc <= ca           ? std::make_pair(b, c)
+                                       : std::make_pair(c, a);
+        return false;
+    }
+    return true;
+}
+
+// The outline point at this place in outline order.
+const IntPoint& PointAt(const Paths& loops, unsigned point) {
+    size_t loop = 0;
+    while (point >= loops[loop].size()) point -= unsigned(loops[loop++].size());
+    return loops[loop][point];
+}
+
+// The loops without the outline point at this place in outline order.
+Paths WithoutPoint(const Paths& loops, unsigned point) {
+    Paths fewer = loops;
+    for (Path& loop : fewer) {
+        if (point < loop.size()) {
+            loop.erase(loop.begin() + long(point));
+            break;
+        }
+        point -= unsigned(loop.size());
+    }
+    return fewer;
+}
+
+// One numeral, laid out as the glyph solid builds it (see below); false, and
+// nothing added, when a cap triangle would flip in single precision (crowded:
+// the two outline points too close for it).
+bool AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Paths& loops, double minX,
+                   double width, std::pair<unsigned, unsigned>& crowded) {
     GlyphShape shape;
     size_t pointCount = 0;
     for (const Path& loop : loops) {
@@ -678,6 +852,7 @@ void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Path
             std::exit(1);
         }
     }
+    if (!CapsKeepTheirWinding(shape, minX, width, crowded)) return false;
 
     GlyphSolid solid;
     BuildGlyphSolid(shape, halfThickness, -halfThickness, &solid);
@@ -697,6 +872,7 @@ void AppendNumeral(Mesh& mesh, MeshStats& stats, GLUtesselator* tess, const Path
     // Every corner has a pair of wall rows, a crease two.
     size_t wallRows = solid.rows.size() / 6 - 2 * pointCount;
     stats.creases += int(wallRows / 2 - pointCount);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -710,15 +886,15 @@ std::string FloatLiteral(float value) {
     return literal + "f";
 }
 
-bool WriteTables(const char* path, const Mesh& mesh) {
+bool WriteTables(const char* path, const char* year, const Mesh& mesh) {
     FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     std::fprintf(file,
                  "// Generated by tools/make_year_mesh; do not edit.\n"
-                 "// The mirrored year model \"2008\": %zu triangles (side walls, front cap, back cap\n"
+                 "// The mirrored year model \"%s\": %zu triangles (side walls, front cap, back cap\n"
                  "// of each numeral, left to right), %zu positions, %zu per-corner normals.\n"
                  "#include \"scene/year_mesh.h\"\n\n",
-                 mesh.faces.size(), mesh.vertices.size(), mesh.normals.size());
+                 year, mesh.faces.size(), mesh.vertices.size(), mesh.normals.size());
     std::fprintf(file, "const int yearFaceCount = %zu;\n", mesh.faces.size());
     std::fprintf(file, "const int yearVertexCount = %zu;\n", mesh.vertices.size());
     std::fprintf(file, "const int yearNormalCount = %zu;\n\n", mesh.normals.size());
@@ -739,14 +915,26 @@ bool WriteTables(const char* path, const Mesh& mesh) {
     return std::fclose(file) == 0;
 }
 
+// Four ASCII digits, nothing more.
+bool IsYear(const char* text) {
+    for (int index = 0; index < yearDigits; ++index) {
+        if (text[index] < '0' || text[index] > '9') return false;
+    }
+    return text[yearDigits] == '\0';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make_year_mesh <output.cpp> [font.ttf]\n");
+    if (argc < 4 || argc > 5 || std::strcmp(argv[1], "--year") != 0 || !IsYear(argv[2])) {
+        std::fprintf(stderr,
+                     "usage: make_year_mesh --year NNNN <output.cpp> [font.ttf]\n"
+                     "  NNNN: the year the model shows, four digits 0-9\n");
         return 2;
     }
-    const char* fontPath = argc == 3 ? argv[2] : defaultFontPath;
+    const char* year = argv[2];
+    const char* outputPath = argv[3];
+    const char* fontPath = argc == 5 ? argv[4] : defaultFontPath;
     FT_Library library;
     FT_Face face;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontPath, 0, &face) != 0) {
@@ -771,13 +959,15 @@ int main(int argc, char** argv) {
 
     // The numerals are widened until the whole row, icicles included, has
     // the wanted height-to-width ratio; the ratio follows the widening
-    // closely, so a few rounds settle it.
-    std::vector<Paths> dense;
-    int icicles = 0;
+    // closely, so a few rounds settle it. Where a round hangs other icicles
+    // than the one before (a drip that fitted no longer fits), the ratio can
+    // jump: more rounds then, and the round nearest the ratio is kept.
+    std::vector<Paths> dense, nearest;
+    int icicles = 0, nearestIcicles = 0;
+    double nearestMiss = 1e300;
     double widthStretch = firstWidthStretch;
     for (int round = 0;; ++round) {
-        dense = ShapeRow(face, widthStretch, bodyHeight, icicles);
-        if (round == 3) break;
+        dense = ShapeRow(face, year, widthStretch, bodyHeight, icicles);
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (const Paths& loops : dense) {
             double a, b, c, d;
@@ -787,7 +977,18 @@ int main(int argc, char** argv) {
             maxX = std::max(maxX, c);
             maxY = std::max(maxY, d);
         }
-        widthStretch *= (maxY - minY) / (maxX - minX) / targetHeightShare;
+        double ratio = (maxY - minY) / (maxX - minX) / targetHeightShare;
+        if (round >= settlingRounds && std::fabs(ratio - 1.0) < nearestMiss) {
+            nearestMiss = std::fabs(ratio - 1.0);
+            nearest = dense;
+            nearestIcicles = icicles;
+        }
+        if (round >= settlingRounds && (nearestMiss <= ratioTolerance || round == lastRound)) {
+            dense = nearest;
+            icicles = nearestIcicles;
+            break;
+        }
+        widthStretch *= ratio;
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -826,11 +1027,27 @@ int main(int argc, char** argv) {
     }
     Mesh mesh;
     MeshStats stats;
-    for (const Paths& loops : outlines) AppendNumeral(mesh, stats, tess, loops, minX, width);
+    // Of two crowded points the one that does not hold the row's box up is
+    // dropped, so the box stays exactly as wide and high.
+    double lowY = minY * double(factor) - double(centre), highY = maxY * double(factor) - double(centre);
+    auto OnBox = [&](const IntPoint& p) {
+        return double(p.X) == minX || double(p.X) == maxX || double(p.Y) == lowY || double(p.Y) == highY;
+    };
+    for (Paths& loops : outlines) {
+        std::pair<unsigned, unsigned> crowded;
+        for (int attempt = 0; !AppendNumeral(mesh, stats, tess, loops, minX, width, crowded); ++attempt) {
+            if (attempt == maxCrowdedPointsDropped) {
+                std::fprintf(stderr, "make_year_mesh: a cap triangle flips in single precision\n");
+                return 1;
+            }
+            loops =
+                WithoutPoint(loops, OnBox(PointAt(loops, crowded.second)) ? crowded.first : crowded.second);
+        }
+    }
     gluDeleteTess(tess);
 
-    if (!WriteTables(argv[1], mesh)) {
-        std::fprintf(stderr, "make_year_mesh: cannot write %s\n", argv[1]);
+    if (!WriteTables(outputPath, year, mesh)) {
+        std::fprintf(stderr, "make_year_mesh: cannot write %s\n", outputPath);
         return 1;
     }
     float top = float((maxY - minY) * double(factor) / 2.0 / width);

@@ -9,6 +9,8 @@
 // reordered or held past the frame.
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
+
 void AddToBatch(Gl11Context* c, const std::vector<Vertex>& triangles) {
     const Mat4& modelView = c->modelView.back();
     float normalMatrix[9];
@@ -31,10 +33,12 @@ void FlushBatch(Gl11Context* c) {
     Mat4 modelView = c->modelView.back();
     c->modelView.back() = IdentityMatrix();
     c->matrixSerial++;
-    DrawVertices(c, GL_TRIANGLES, triangles, 0, static_cast<GLsizei>(triangles.size()),
-                 kNormalBit | kTexCoordBit | kColorBit);
+    DrawVertices(c, GL_TRIANGLES, triangles.data(), 0, 0, static_cast<GLsizei>(triangles.size()),
+                 AttributeNormal | AttributeTexCoord | AttributeColor);
     c->modelView.back() = modelView;
     c->matrixSerial++;
     triangles.clear();
     c->batch.swap(triangles);  // keeps its storage for the next frame
 }
+
+}  // namespace gl11

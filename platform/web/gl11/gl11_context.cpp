@@ -2,54 +2,18 @@
 // greeting makes, defined here (extern "C", as <GL/gl.h> and <GL/glu.h>
 // declare them) and drawn with WebGL through emscripten's emscripten_gl*
 // functions. This file holds the context API, enables, the per-fragment
-// state, the attribute stacks, queries and the pass-through calls.
-//
-// Supported:
-//  - glBegin/glEnd with every primitive (GL_QUADS, strips, fans and polygons
-//    become triangles; line loops and strips become lines), glVertex2/3,
-//    glNormal3f, glTexCoord2f, glColor3f/3ub/4f/4ub; vertex arrays (float
-//    vertices, normals, texture coordinates; float or unsigned byte colours)
-//    with glDrawArrays and glDrawElements.
-//  - Matrix stacks (modelview, projection, texture) with every 1.1 matrix
-//    call; gluOrtho2D, gluPerspective, gluLookAt.
-//  - Display lists: state changes, matrix calls, nested lists,
-//    glCallLists with glListBase; glBegin/glEnd and glDrawArrays inside a list
-//    become draws whose vertices live in a WebGL buffer.
-//  - Per-vertex lighting as GL 1.1 defines it for 8 lights (directional and
-//    positional with attenuation; no spot lights, no local viewer, no two-sided
-//    lighting), glColorMaterial, GL_NORMALIZE; sphere-map texture generation;
-//    the texture matrix.
-//  - 2-D textures (RGB, RGBA, luminance data in unsigned bytes), GL_MODULATE,
-//    GL_REPLACE and GL_DECAL, gluBuild2DMipmaps (scaling to powers of two as
-//    GLU does); a texture without its levels draws untextured, as in GL.
-//  - Depth test and mask, blending, alpha test, culling, colour mask, wide
-//    lines (drawn as screen-space quads), point size, glPushAttrib/glPopAttrib
-//    (enable, current, list, depth, colour, lighting, polygon, line, point,
-//    texture, transform, viewport groups), glPushClientAttrib,
-//    glReadPixels (GL_RGBA or GL_RGB, unsigned bytes), glGetIntegerv/
-//    glGetFloatv of the matrices, viewport and limits.
-// GL_COMPILE_AND_EXECUTE runs the list when glEndList closes it.
-// Not supported: GL_FLAT shading (drawn smooth),
-// fog, stencil, eye- and object-linear texture generation, glTexImage2D
-// inside a list (it runs at once), texture borders, lit or texture-generated
-// wide lines, selection and feedback, accumulation, glDrawPixels, evaluators.
+// state, the attribute stacks, queries and the pass-through calls; what the
+// layer supports is listed in gl11_context.h.
 #include <emscripten/html5_webgl.h>
 
 #include <cstring>
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
 
 Gl11Context* current = nullptr;
-
-void SetWebGlCapability(GLenum cap, bool on) {
-    if (on) {
-        emscripten_glEnable(cap);
-    } else {
-        emscripten_glDisable(cap);
-    }
-}
 
 bool* EnableFlag(ServerState& s, GLenum cap) {
     switch (cap) {
@@ -74,28 +38,24 @@ bool* EnableFlag(ServerState& s, GLenum cap) {
         case GL_NORMALIZE:
             return &s.normalize;
         default:
-            if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + 8) return &s.light[cap - GL_LIGHT0];
+            if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + maxLights) return &s.light[cap - GL_LIGHT0];
             return nullptr;
     }
 }
 
 void SetEnabled(GLenum cap, bool on) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([cap, on] { SetEnabled(cap, on); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [cap, on] { SetEnabled(cap, on); });
-        return;
-    }
     bool* flag = EnableFlag(c->state, cap);
     if (!flag) {
         // Hints and capabilities we ignore (GL_DITHER, GL_LINE_SMOOTH, ...).
         if (cap == GL_DITHER || cap == GL_SCISSOR_TEST || cap == GL_POLYGON_OFFSET_FILL) {
-            SetWebGlCapability(cap, on);
+            WebGlCapability(c, cap, on);
         }
         return;
     }
     *flag = on;
-    if (cap == GL_DEPTH_TEST || cap == GL_BLEND || cap == GL_CULL_FACE) SetWebGlCapability(cap, on);
+    if (cap == GL_DEPTH_TEST || cap == GL_BLEND || cap == GL_CULL_FACE) WebGlCapability(c, cap, on);
     if (cap == GL_COLOR_MATERIAL && on) {
         // Enabling colour material takes the current colour at once.
         glColor4f(c->state.color[0], c->state.color[1], c->state.color[2], c->state.color[3]);
@@ -118,14 +78,14 @@ Gl11Context* CurrentContextForMatrix() {
     return current;
 }
 
-void Gl11Flush() { CurrentContext(); }
-
 void SetError(Gl11Context* context, GLenum error) {
     if (context->error == GL_NO_ERROR) context->error = error;
 }
 
 void Record(Gl11Context* context, std::function<void()> command) {
-    context->compiling.push_back(ListCommand{std::move(command), 0});
+    ListCommand recorded;
+    recorded.run = std::move(command);
+    context->compiling.commands.push_back(std::move(recorded));
 }
 
 std::vector<Mat4>& CurrentStack(Gl11Context* context) {
@@ -139,33 +99,109 @@ std::vector<Mat4>& CurrentStack(Gl11Context* context) {
     }
 }
 
+void WebGlCapability(Gl11Context* c, GLenum cap, bool on) {
+    for (int i = 0; i < shadowedCapabilityCount; ++i) {
+        if (shadowedCapabilities[i] != cap) continue;
+        if (!c->webgl.capabilities[i].Changes(on)) return;
+        break;
+    }
+    if (on) {
+        emscripten_glEnable(cap);
+    } else {
+        emscripten_glDisable(cap);
+    }
+}
+
+void WebGlBindTexture(Gl11Context* c, GLuint webglName) {
+    if (c->webgl.texture.Changes(static_cast<float>(webglName)))
+        emscripten_glBindTexture(GL_TEXTURE_2D, webglName);
+}
+
+void WebGlUseProgram(Gl11Context* c, GLuint program) {
+    if (c->webgl.program == program) return;
+    emscripten_glUseProgram(program);
+    c->webgl.program = program;
+}
+
+namespace {
+
+void WebGlDepthFunc(Gl11Context* c, GLenum func) {
+    if (c->webgl.depthFunc.Changes(static_cast<float>(func))) emscripten_glDepthFunc(func);
+}
+
+void WebGlDepthMask(Gl11Context* c, bool mask) {
+    if (c->webgl.depthMask.Changes(mask)) emscripten_glDepthMask(mask);
+}
+
+void WebGlClearDepth(Gl11Context* c, float depth) {
+    if (c->webgl.clearDepth.Changes(depth)) emscripten_glClearDepthf(depth);
+}
+
+void WebGlBlendFunc(Gl11Context* c, GLenum src, GLenum dst) {
+    if (c->webgl.blendFunc.Changes(static_cast<float>(src), static_cast<float>(dst))) {
+        emscripten_glBlendFunc(src, dst);
+    }
+}
+
+void WebGlColorMask(Gl11Context* c, const bool mask[4]) {
+    if (c->webgl.colorMask.Changes(mask[0], mask[1], mask[2], mask[3])) {
+        emscripten_glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    }
+}
+
+void WebGlClearColor(Gl11Context* c, const float color[4]) {
+    if (c->webgl.clearColor.Changes(color[0], color[1], color[2], color[3])) {
+        emscripten_glClearColor(color[0], color[1], color[2], color[3]);
+    }
+}
+
+void WebGlCullFace(Gl11Context* c, GLenum mode) {
+    if (c->webgl.cullFace.Changes(static_cast<float>(mode))) emscripten_glCullFace(mode);
+}
+
+void WebGlFrontFace(Gl11Context* c, GLenum mode) {
+    if (c->webgl.frontFace.Changes(static_cast<float>(mode))) emscripten_glFrontFace(mode);
+}
+
+void WebGlViewport(Gl11Context* c, const GLint v[4]) {
+    if (c->webgl.viewport.Changes(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                  static_cast<float>(v[2]), static_cast<float>(v[3]))) {
+        emscripten_glViewport(v[0], v[1], v[2], v[3]);
+    }
+}
+
+}  // namespace
+
 void ApplyWebGlState(Gl11Context* c) {
     const ServerState& s = c->state;
-    SetWebGlCapability(GL_DEPTH_TEST, s.depthTest);
-    SetWebGlCapability(GL_BLEND, s.blend);
-    SetWebGlCapability(GL_CULL_FACE, s.cullFace);
-    emscripten_glDepthFunc(s.depthFunc);
-    emscripten_glDepthMask(s.depthMask);
-    emscripten_glClearDepthf(static_cast<float>(s.clearDepth));
-    emscripten_glBlendFunc(s.blendSrc, s.blendDst);
-    emscripten_glColorMask(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
-    emscripten_glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
-    emscripten_glCullFace(s.cullFaceMode);
-    emscripten_glFrontFace(s.frontFace);
-    emscripten_glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    WebGlCapability(c, GL_DEPTH_TEST, s.depthTest);
+    WebGlCapability(c, GL_BLEND, s.blend);
+    WebGlCapability(c, GL_CULL_FACE, s.cullFace);
+    WebGlDepthFunc(c, s.depthFunc);
+    WebGlDepthMask(c, s.depthMask);
+    WebGlClearDepth(c, static_cast<float>(s.clearDepth));
+    WebGlBlendFunc(c, s.blendSrc, s.blendDst);
+    WebGlColorMask(c, s.colorMask);
+    WebGlClearColor(c, s.clearColor);
+    WebGlCullFace(c, s.cullFaceMode);
+    WebGlFrontFace(c, s.frontFace);
+    WebGlViewport(c, s.viewport);
     auto texture = c->textures.find(s.boundTexture);
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture == c->textures.end() ? 0 : texture->second.webglName);
+    WebGlBindTexture(c, texture == c->textures.end() ? 0 : texture->second.webglName);
     c->matrixSerial++;
     c->lightingSerial++;
     c->miscSerial++;
 }
+
+}  // namespace gl11
+
+using namespace gl11;
 
 Gl11Context* Gl11CreateContext() {
     if (emscripten_webgl_get_current_context() == 0) return nullptr;
     Gl11Context* c = new Gl11Context();
     emscripten_glGetIntegerv(GL_VIEWPORT, c->state.viewport);
     emscripten_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &c->maxTextureSize);
-    emscripten_glGenBuffers(1, &c->streamBuffer);
     c->state.lights[0].diffuse[0] = c->state.lights[0].diffuse[1] = c->state.lights[0].diffuse[2] = 1;
     c->state.lights[0].specular[0] = c->state.lights[0].specular[1] = c->state.lights[0].specular[2] = 1;
     emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -174,15 +210,28 @@ Gl11Context* Gl11CreateContext() {
     return c;
 }
 
-void Gl11MakeCurrent(Gl11Context* context) { current = context; }
+void Gl11MakeCurrent(Gl11Context* context) { current = context && !context->lost ? context : nullptr; }
+
+void Gl11MarkContextLost(Gl11Context* context) {
+    if (!context) return;
+    context->lost = true;
+    context->batch.clear();
+    if (current == context) current = nullptr;
+}
+
+void Gl11Flush() { CurrentContext(); }
 
 void Gl11DeleteContext(Gl11Context* context) {
     if (!context) return;
-    for (auto& list : context->lists) FreeListCommands(context, list.second);
-    FreeListCommands(context, context->compiling);
-    for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
+    // A lost context took its WebGL objects with it: only our state is left.
+    if (!context->lost) {
+        for (auto& list : context->lists) FreeList(context, list.second);
+        FreeList(context, context->compiling);
+        for (auto& merged : context->mergedCalls) DeleteWebGlBuffer(context, merged.second.buffer);
+        for (RecentUpload& upload : context->recentUploads) DeleteWebGlBuffer(context, upload.buffer);
+        for (auto& texture : context->textures) emscripten_glDeleteTextures(1, &texture.second.webglName);
+    }
     DeletePrograms(context);
-    emscripten_glDeleteBuffers(1, &context->streamBuffer);
     if (current == context) current = nullptr;
     delete context;
 }
@@ -200,134 +249,119 @@ GLboolean glIsEnabled(GLenum cap) {
 }
 
 void glDepthFunc(GLenum func) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glDepthFunc(func); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glDepthFunc(func); });
     c->state.depthFunc = func;
-    emscripten_glDepthFunc(func);
+    WebGlDepthFunc(c, func);
 }
 
 void glDepthMask(GLboolean flag) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glDepthMask(flag); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glDepthMask(flag); });
     c->state.depthMask = flag;
-    emscripten_glDepthMask(flag);
+    WebGlDepthMask(c, flag);
 }
 
 void glDepthRange(GLclampd nearValue, GLclampd farValue) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glDepthRange(nearValue, farValue); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glDepthRange(nearValue, farValue); });
-    emscripten_glDepthRangef(static_cast<float>(nearValue), static_cast<float>(farValue));
+    float nearDepth = static_cast<float>(nearValue), farDepth = static_cast<float>(farValue);
+    if (c->webgl.depthRange.Changes(nearDepth, farDepth)) emscripten_glDepthRangef(nearDepth, farDepth);
 }
 
 void glBlendFunc(GLenum src, GLenum dst) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glBlendFunc(src, dst); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glBlendFunc(src, dst); });
     c->state.blendSrc = src;
     c->state.blendDst = dst;
-    emscripten_glBlendFunc(src, dst);
+    WebGlBlendFunc(c, src, dst);
 }
 
 void glAlphaFunc(GLenum func, GLclampf ref) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glAlphaFunc(func, ref); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glAlphaFunc(func, ref); });
     c->state.alphaFunc = func;
     c->state.alphaRef = ref < 0 ? 0 : (ref > 1 ? 1 : ref);
     c->miscSerial++;
 }
 
 void glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glColorMask(r, g, b, a); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glColorMask(r, g, b, a); });
     bool mask[4] = {r != 0, g != 0, b != 0, a != 0};
     std::memcpy(c->state.colorMask, mask, sizeof mask);
-    emscripten_glColorMask(r, g, b, a);
+    WebGlColorMask(c, mask);
 }
 
 void glCullFace(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glCullFace(mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glCullFace(mode); });
     c->state.cullFaceMode = mode;
-    emscripten_glCullFace(mode);
+    WebGlCullFace(c, mode);
 }
 
 void glFrontFace(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glFrontFace(mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glFrontFace(mode); });
     c->state.frontFace = mode;
-    emscripten_glFrontFace(mode);
+    WebGlFrontFace(c, mode);
 }
 
 void glShadeModel(GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glShadeModel(mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glShadeModel(mode); });
     c->state.shadeModel = mode;
 }
 
 void glHint(GLenum, GLenum) {}
 
 void glLineWidth(GLfloat width) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glLineWidth(width); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glLineWidth(width); });
     if (width <= 0) return SetError(c, GL_INVALID_VALUE);
     c->state.lineWidth = width;
 }
 
 void glPointSize(GLfloat size) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glPointSize(size); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glPointSize(size); });
     if (size <= 0) return SetError(c, GL_INVALID_VALUE);
     c->state.pointSize = size;
     c->miscSerial++;
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glViewport(x, y, width, height); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glViewport(x, y, width, height); });
     GLint viewport[4] = {x, y, width, height};
     std::memcpy(c->state.viewport, viewport, sizeof viewport);
-    emscripten_glViewport(x, y, width, height);
+    WebGlViewport(c, viewport);
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glScissor(x, y, width, height); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glScissor(x, y, width, height); });
     emscripten_glScissor(x, y, width, height);
 }
 
 void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glClearColor(r, g, b, a); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glClearColor(r, g, b, a); });
     float color[4] = {r, g, b, a};
     std::memcpy(c->state.clearColor, color, sizeof color);
-    emscripten_glClearColor(r, g, b, a);
+    WebGlClearColor(c, color);
 }
 
 void glClearDepth(GLclampd depth) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glClearDepth(depth); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glClearDepth(depth); });
     c->state.clearDepth = depth;
-    emscripten_glClearDepthf(static_cast<float>(depth));
+    WebGlClearDepth(c, static_cast<float>(depth));
 }
 
 void glClear(GLbitfield mask) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glClear(mask); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glClear(mask); });
     emscripten_glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
 }
 
@@ -412,21 +446,23 @@ void glGetIntegerv(GLenum name, GLint* values) {
             values[0] = static_cast<GLint>(c->state.boundTexture);
             return;
         case GL_MAX_LIGHTS:
-            values[0] = 8;
+            values[0] = maxLights;
             return;
         case GL_MAX_MODELVIEW_STACK_DEPTH:
-            values[0] = 32;
+            values[0] = static_cast<GLint>(maxModelViewStackDepth);
             return;
         case GL_MAX_PROJECTION_STACK_DEPTH:
+            values[0] = static_cast<GLint>(maxProjectionStackDepth);
+            return;
         case GL_MAX_TEXTURE_STACK_DEPTH:
-            values[0] = 4;
+            values[0] = static_cast<GLint>(maxTextureStackDepth);
             return;
         case GL_MAX_LIST_NESTING:
-            values[0] = 64;
+            values[0] = maxListNesting;
             return;
         case GL_MAX_ATTRIB_STACK_DEPTH:
         case GL_MAX_CLIENT_ATTRIB_STACK_DEPTH:
-            values[0] = 16;
+            values[0] = static_cast<GLint>(maxAttribStackDepth);
             return;
         case GL_UNPACK_ALIGNMENT:
             values[0] = c->client.unpackAlignment;
@@ -470,18 +506,16 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
 }
 
 void glPushAttrib(GLbitfield mask) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glPushAttrib(mask); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glPushAttrib(mask); });
-    if (c->attribStack.size() >= 16) return SetError(c, GL_STACK_OVERFLOW);
+    if (c->attribStack.size() >= maxAttribStackDepth) return SetError(c, GL_STACK_OVERFLOW);
     c->attribStack.push_back(c->state);
     c->attribMasks.push_back(mask);
 }
 
 void glPopAttrib() {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([] { glPopAttrib(); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glPopAttrib(); });
     if (c->attribStack.empty()) return SetError(c, GL_STACK_UNDERFLOW);
     const ServerState saved = c->attribStack.back();
     GLbitfield mask = c->attribMasks.back();
@@ -538,7 +572,7 @@ void glPopAttrib() {
 void glPushClientAttrib(GLbitfield) {
     Gl11Context* c = CurrentContext();
     if (!c) return;
-    if (c->clientStack.size() >= 16) return SetError(c, GL_STACK_OVERFLOW);
+    if (c->clientStack.size() >= maxAttribStackDepth) return SetError(c, GL_STACK_OVERFLOW);
     c->clientStack.push_back(c->client);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
 
 int ValueCount(GLenum name) {
@@ -35,13 +36,9 @@ Values Copy(GLenum name, const GLfloat* params) {
 }
 
 void SetLight(GLenum light, GLenum name, Values values) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { SetLight(light, name, values); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [=] { SetLight(light, name, values); });
-        return;
-    }
-    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + 8) return SetError(c, GL_INVALID_ENUM);
+    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + maxLights) return SetError(c, GL_INVALID_ENUM);
     LightState& l = c->state.lights[light - GL_LIGHT0];
     const float* v = values.v;
     switch (name) {
@@ -73,64 +70,72 @@ void SetLight(GLenum light, GLenum name, Values values) {
 }
 
 void SetMaterial(GLenum name, Values values) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { SetMaterial(name, values); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [=] { SetMaterial(name, values); });
-        return;
-    }
     MaterialState& m = c->state.material;
-    const float* v = values.v;
-    switch (name) {
-        case GL_AMBIENT:
-            std::memcpy(m.ambient, v, 16);
-            break;
-        case GL_DIFFUSE:
-            std::memcpy(m.diffuse, v, 16);
-            break;
-        case GL_SPECULAR:
-            std::memcpy(m.specular, v, 16);
-            break;
-        case GL_EMISSION:
-            std::memcpy(m.emission, v, 16);
-            break;
-        case GL_SHININESS:
-            m.shininess = v[0];
-            break;
-        case GL_AMBIENT_AND_DIFFUSE:
-            std::memcpy(m.ambient, v, 16), std::memcpy(m.diffuse, v, 16);
-            break;
-        default:
-            return SetError(c, GL_INVALID_ENUM);
+    if (unsigned colors = MaterialColorsNamed(name)) {
+        for (int i = 0; i < MaterialColorCount; ++i) {
+            if (colors & (1u << i)) std::memcpy(MaterialColor(m, i), values.v, 16);
+        }
+    } else if (name == GL_SHININESS) {
+        m.shininess = values.v[0];
+    } else {
+        return SetError(c, GL_INVALID_ENUM);
     }
     c->lightingSerial++;
 }
 
 void SetLightModel(GLenum name, Values values) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { SetLightModel(name, values); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [=] { SetLightModel(name, values); });
-        return;
-    }
     // Local viewer and two-sided lighting stay off.
     if (name == GL_LIGHT_MODEL_AMBIENT) std::memcpy(c->state.modelAmbient, values.v, 16);
     c->lightingSerial++;
 }
 
 void SetTexGen(GLenum coord, GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { SetTexGen(coord, mode); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [=] { SetTexGen(coord, mode); });
-        return;
-    }
     if (coord == GL_S) c->state.texGenModeS = mode;
     if (coord == GL_T) c->state.texGenModeT = mode;
     c->miscSerial++;
 }
 
 }  // namespace
+
+unsigned MaterialColorsNamed(GLenum name) {
+    switch (name) {
+        case GL_AMBIENT:
+            return MaterialAmbient;
+        case GL_DIFFUSE:
+            return MaterialDiffuse;
+        case GL_SPECULAR:
+            return MaterialSpecular;
+        case GL_EMISSION:
+            return MaterialEmission;
+        case GL_AMBIENT_AND_DIFFUSE:
+            return MaterialAmbient | MaterialDiffuse;
+        default:
+            return 0;
+    }
+}
+
+float* MaterialColor(MaterialState& material, int index) {
+    float* colors[MaterialColorCount] = {material.ambient, material.diffuse, material.specular,
+                                         material.emission};
+    return colors[index];
+}
+
+unsigned TrackedMaterialColors(const ServerState& state) {
+    if (!state.colorMaterial) return 0;
+    // A mode that names no colour tracks what GL starts with.
+    unsigned colors = MaterialColorsNamed(state.colorMaterialMode);
+    return colors ? colors : MaterialAmbient | MaterialDiffuse;
+}
+
+}  // namespace gl11
+
+using namespace gl11;
 
 extern "C" {
 
@@ -146,9 +151,8 @@ void glMaterialfv(GLenum, GLenum name, const GLfloat* params) { SetMaterial(name
 void glMaterialf(GLenum, GLenum name, GLfloat param) { SetMaterial(name, Values{{param, 0, 0, 0}}); }
 
 void glColorMaterial(GLenum, GLenum mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glColorMaterial(GL_FRONT_AND_BACK, mode); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glColorMaterial(GL_FRONT_AND_BACK, mode); });
     c->state.colorMaterialMode = mode;
     c->lightingSerial++;
 }

@@ -5,6 +5,8 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
+
 Mat4 IdentityMatrix() {
     Mat4 result{};
     result.m[0] = result.m[5] = result.m[10] = result.m[15] = 1;
@@ -53,13 +55,16 @@ void NormalMatrix(const Mat4& mv, float out[9]) {
     }
 }
 
-namespace {
-
-void Multiply(const Mat4& by) {
+void MultiplyCurrentMatrix(const Mat4& by) {
     Gl11Context* c = CurrentContextForMatrix();
     if (!c) return;
     if (Compiling(c)) {
-        Record(c, [by] { Multiply(by); });
+        // Kept as a product rather than a call, so that runs of lists that
+        // only move along can be drawn as one (gl11_lists.cpp).
+        ListCommand command;
+        command.kind = ListCommand::Multiply;
+        command.matrix = by;
+        c->compiling.commands.push_back(command);
         return;
     }
     Mat4& top = CurrentStack(c).back();
@@ -67,35 +72,46 @@ void Multiply(const Mat4& by) {
     c->matrixSerial++;
 }
 
-size_t StackLimit(GLenum mode) { return mode == GL_MODELVIEW ? 32 : 4; }
+namespace {
+
+size_t StackLimit(GLenum mode) {
+    switch (mode) {
+        case GL_MODELVIEW:
+            return maxModelViewStackDepth;
+        case GL_PROJECTION:
+            return maxProjectionStackDepth;
+        default:
+            return maxTextureStackDepth;
+    }
+}
 
 }  // namespace
+}  // namespace gl11
+
+using namespace gl11;
 
 extern "C" {
 
 void glMatrixMode(GLenum mode) {
-    Gl11Context* c = CurrentContextKeepingBatch();
+    Gl11Context* c = ContextToRunIn([=] { glMatrixMode(mode); }, CurrentContextKeepingBatch);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glMatrixMode(mode); });
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE)
         return SetError(c, GL_INVALID_ENUM);
     c->state.matrixMode = mode;
 }
 
 void glLoadIdentity() {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([] { glLoadIdentity(); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glLoadIdentity(); });
     CurrentStack(c).back() = IdentityMatrix();
     c->matrixSerial++;
 }
 
 void glLoadMatrixf(const GLfloat* values) {
-    Gl11Context* c = CurrentContextForMatrix();
-    if (!c) return;
     Mat4 matrix;
     std::memcpy(matrix.m, values, sizeof matrix.m);
-    if (Compiling(c)) return Record(c, [matrix] { glLoadMatrixf(matrix.m); });
+    Gl11Context* c = ContextToRunIn([matrix] { glLoadMatrixf(matrix.m); }, CurrentContextForMatrix);
+    if (!c) return;
     CurrentStack(c).back() = matrix;
     c->matrixSerial++;
 }
@@ -109,28 +125,26 @@ void glLoadMatrixd(const GLdouble* values) {
 void glMultMatrixf(const GLfloat* values) {
     Mat4 matrix;
     std::memcpy(matrix.m, values, sizeof matrix.m);
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glMultMatrixd(const GLdouble* values) {
     Mat4 matrix;
     for (int i = 0; i < 16; ++i) matrix.m[i] = static_cast<float>(values[i]);
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glPushMatrix() {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([] { glPushMatrix(); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glPushMatrix(); });
     std::vector<Mat4>& stack = CurrentStack(c);
     if (stack.size() >= StackLimit(c->state.matrixMode)) return SetError(c, GL_STACK_OVERFLOW);
     stack.push_back(stack.back());
 }
 
 void glPopMatrix() {
-    Gl11Context* c = CurrentContextForMatrix();
+    Gl11Context* c = ContextToRunIn([] { glPopMatrix(); }, CurrentContextForMatrix);
     if (!c) return;
-    if (Compiling(c)) return Record(c, [] { glPopMatrix(); });
     std::vector<Mat4>& stack = CurrentStack(c);
     if (stack.size() <= 1) return SetError(c, GL_STACK_UNDERFLOW);
     stack.pop_back();
@@ -140,7 +154,7 @@ void glPopMatrix() {
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     Mat4 matrix = IdentityMatrix();
     matrix.m[12] = x, matrix.m[13] = y, matrix.m[14] = z;
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glTranslated(GLdouble x, GLdouble y, GLdouble z) {
@@ -150,7 +164,7 @@ void glTranslated(GLdouble x, GLdouble y, GLdouble z) {
 void glScalef(GLfloat x, GLfloat y, GLfloat z) {
     Mat4 matrix = IdentityMatrix();
     matrix.m[0] = x, matrix.m[5] = y, matrix.m[10] = z;
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glScaled(GLdouble x, GLdouble y, GLdouble z) {
@@ -171,7 +185,7 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
         for (int column = 0; column < 3; ++column)
             matrix.m[column * 4 + row] = static_cast<float>(r[row][column]);
     }
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z) {
@@ -191,7 +205,7 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
     matrix.m[12] = static_cast<float>(-(right + left) / (right - left));
     matrix.m[13] = static_cast<float>(-(top + bottom) / (top - bottom));
     matrix.m[14] = static_cast<float>(-(farValue + nearValue) / (farValue - nearValue));
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble nearValue,
@@ -208,7 +222,7 @@ void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLd
     matrix.m[10] = static_cast<float>(-(farValue + nearValue) / (farValue - nearValue));
     matrix.m[11] = -1;
     matrix.m[14] = static_cast<float>(-2 * farValue * nearValue / (farValue - nearValue));
-    Multiply(matrix);
+    MultiplyCurrentMatrix(matrix);
 }
 
 }  // extern "C"

@@ -4,12 +4,15 @@
 // program's key asks for it.
 #include "platform/web/gl11/gl11_shaders.h"
 
+#include <emscripten/html5_webgl.h>
+
 #include <cstdio>
 #include <string>
 
+namespace gl11 {
 namespace {
 
-const char* const kVertexShader = R"(
+const char* const vertexShaderSource = R"(
 attribute vec4 aPosition;
 attribute vec3 aNormal;
 attribute vec2 aTexCoord;
@@ -23,12 +26,12 @@ uniform float uPointSize;
 varying vec4 vColor;
 varying vec2 vTexCoord;
 #ifdef LIGHTING
-uniform vec4 uLightAmbient[8];
-uniform vec4 uLightDiffuse[8];
-uniform vec4 uLightSpecular[8];
-uniform vec4 uLightPosition[8];
-uniform vec3 uLightAttenuation[8];
-uniform float uLightOn[8];
+uniform vec4 uLightAmbient[MAX_LIGHTS];
+uniform vec4 uLightDiffuse[MAX_LIGHTS];
+uniform vec4 uLightSpecular[MAX_LIGHTS];
+uniform vec4 uLightPosition[MAX_LIGHTS];
+uniform vec3 uLightAttenuation[MAX_LIGHTS];
+uniform float uLightOn[MAX_LIGHTS];
 uniform vec4 uModelAmbient;
 uniform vec4 uMaterialAmbient;
 uniform vec4 uMaterialDiffuse;
@@ -54,7 +57,7 @@ void main() {
     vec4 emission = mix(uMaterialEmission, aColor, uColorMaterial.w);
     vec3 position = eye.xyz / eye.w;
     vec3 color = emission.rgb + ambient.rgb * uModelAmbient.rgb;
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < MAX_LIGHTS; i++) {
         if (uLightOn[i] < 0.5) continue;
         vec4 light = uLightPosition[i];
         vec3 toLight;
@@ -98,7 +101,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(
+const char* const fragmentShaderSource = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -144,12 +147,9 @@ void main() {
 }
 )";
 
-const char* const kUniformNames[kUniformCount] = {
-    "uModelView",        "uProjection",       "uNormalMatrix",    "uTextureMatrix",   "uNormalize",
-    "uPointSize",        "uLightAmbient",     "uLightDiffuse",    "uLightSpecular",   "uLightPosition",
-    "uLightAttenuation", "uLightOn",          "uModelAmbient",    "uMaterialAmbient", "uMaterialDiffuse",
-    "uMaterialSpecular", "uMaterialEmission", "uShininess",       "uColorMaterial",   "uTexGen",
-    "uSampler",          "uEnvMode",          "uTextureHasAlpha", "uAlphaFunc",       "uAlphaRef"};
+#define GL11_UNIFORM_NAME(slot, name) name,
+const char* const uniformNames[UniformCount] = {GL11_UNIFORMS(GL11_UNIFORM_NAME)};
+#undef GL11_UNIFORM_NAME
 
 // Reports why a shader does not compile. Asked only once the program fails
 // to link: each status query waits for the browser's graphics process, so a
@@ -176,30 +176,35 @@ GLuint CompileShader(GLenum type, const std::string& source) {
 ShaderProgram* ProgramForKey(Gl11Context* context, unsigned key) {
     auto found = context->programs.find(key);
     if (found != context->programs.end()) return found->second;
-    std::string defines;
-    if (key & kKeyLighting) defines += "#define LIGHTING\n";
-    if (key & kKeyTexture) defines += "#define TEXTURE\n";
-    if (key & kKeySphereMap) defines += "#define SPHERE_MAP\n";
-    if (key & kKeyAlphaTest) defines += "#define ALPHA_TEST\n";
+    // Taken away before the page has told us: WebGL then makes no shaders,
+    // and handing it the missing ones would throw. Nothing is kept, so the
+    // program is built if this context ever draws again.
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) return nullptr;
+    // The shaders' arrays of lights are as long as the layer's limit.
+    std::string defines = "#define MAX_LIGHTS " + std::to_string(maxLights) + "\n";
+    if (key & ProgramKeyLighting) defines += "#define LIGHTING\n";
+    if (key & ProgramKeyTexture) defines += "#define TEXTURE\n";
+    if (key & ProgramKeySphereMap) defines += "#define SPHERE_MAP\n";
+    if (key & ProgramKeyAlphaTest) defines += "#define ALPHA_TEST\n";
     ShaderProgram* result = nullptr;
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, defines + kVertexShader);
-    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, defines + kFragmentShader);
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, defines + vertexShaderSource);
+    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, defines + fragmentShaderSource);
     if (vertex && fragment) {
         GLuint program = emscripten_glCreateProgram();
         emscripten_glAttachShader(program, vertex);
         emscripten_glAttachShader(program, fragment);
-        emscripten_glBindAttribLocation(program, kPositionLocation, "aPosition");
-        emscripten_glBindAttribLocation(program, kNormalLocation, "aNormal");
-        emscripten_glBindAttribLocation(program, kTexCoordLocation, "aTexCoord");
-        emscripten_glBindAttribLocation(program, kColorLocation, "aColor");
+        emscripten_glBindAttribLocation(program, LocationPosition, "aPosition");
+        emscripten_glBindAttribLocation(program, LocationNormal, "aNormal");
+        emscripten_glBindAttribLocation(program, LocationTexCoord, "aTexCoord");
+        emscripten_glBindAttribLocation(program, LocationColor, "aColor");
         emscripten_glLinkProgram(program);
         GLint ok = 0;
         emscripten_glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok) {
             result = new ShaderProgram();
             result->program = program;
-            for (int i = 0; i < kUniformCount; ++i) {
-                result->uniforms[i] = emscripten_glGetUniformLocation(program, kUniformNames[i]);
+            for (int i = 0; i < UniformCount; ++i) {
+                result->uniforms[i] = emscripten_glGetUniformLocation(program, uniformNames[i]);
             }
         } else {
             ReportShaderLog(vertex);
@@ -219,8 +224,10 @@ ShaderProgram* ProgramForKey(Gl11Context* context, unsigned key) {
 void DeletePrograms(Gl11Context* context) {
     for (auto& entry : context->programs) {
         if (!entry.second) continue;
-        emscripten_glDeleteProgram(entry.second->program);
+        if (!context->lost) emscripten_glDeleteProgram(entry.second->program);
         delete entry.second;
     }
     context->programs.clear();
 }
+
+}  // namespace gl11

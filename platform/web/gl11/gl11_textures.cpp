@@ -6,6 +6,7 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
 
 // The WebGL format an internal format of GL 1.1 is stored as.
@@ -102,7 +103,7 @@ TextureObject& BoundTexture(Gl11Context* c) {
     TextureObject& texture = c->textures[c->state.boundTexture];
     if (!texture.webglName) {
         emscripten_glGenTextures(1, &texture.webglName);
-        emscripten_glBindTexture(GL_TEXTURE_2D, texture.webglName);
+        WebGlBindTexture(c, texture.webglName);
         // GL 1.1's initial filters; WebGL's would be the same, wrap repeats in both.
     }
     return texture;
@@ -135,12 +136,8 @@ void SetSampling(const TextureObject& t) {
 }
 
 void SetEnvMode(GLenum name, GLint mode) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { SetEnvMode(name, mode); });
     if (!c) return;
-    if (Compiling(c)) {
-        Record(c, [=] { SetEnvMode(name, mode); });
-        return;
-    }
     if (name != GL_TEXTURE_ENV_MODE) return;
     c->state.texEnvMode = static_cast<GLenum>(mode);
     c->miscSerial++;
@@ -162,6 +159,10 @@ bool TexturingActive(Gl11Context* c) {
     return (t.levelsPresent & needed) == needed;
 }
 
+}  // namespace gl11
+
+using namespace gl11;
+
 extern "C" {
 
 void glGenTextures(GLsizei n, GLuint* textures) {
@@ -180,12 +181,17 @@ void glDeleteTextures(GLsizei n, const GLuint* textures) {
         if (textures[i] == 0) continue;
         auto found = c->textures.find(textures[i]);
         if (found == c->textures.end()) continue;
-        emscripten_glDeleteTextures(1, &found->second.webglName);
+        GLuint webglName = found->second.webglName;
+        emscripten_glDeleteTextures(1, &webglName);
+        // WebGL unbinds a texture it deletes.
+        if (c->webgl.texture.known && c->webgl.texture.value[0] == static_cast<float>(webglName)) {
+            c->webgl.texture.Changes(0);
+        }
         c->textures.erase(found);
         if (c->state.boundTexture == textures[i]) {
             c->state.boundTexture = 0;
             auto zero = c->textures.find(0);
-            emscripten_glBindTexture(GL_TEXTURE_2D, zero == c->textures.end() ? 0 : zero->second.webglName);
+            WebGlBindTexture(c, zero == c->textures.end() ? 0 : zero->second.webglName);
         }
     }
     c->miscSerial++;
@@ -197,27 +203,25 @@ GLboolean glIsTexture(GLuint texture) {
 }
 
 void glBindTexture(GLenum target, GLuint texture) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glBindTexture(target, texture); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glBindTexture(target, texture); });
     if (target != GL_TEXTURE_2D) return;
     c->state.boundTexture = texture;
     if (texture) {
-        emscripten_glBindTexture(GL_TEXTURE_2D, BoundTexture(c).webglName);
+        WebGlBindTexture(c, BoundTexture(c).webglName);
     } else {
         auto zero = c->textures.find(0);
-        emscripten_glBindTexture(GL_TEXTURE_2D, zero == c->textures.end() ? 0 : zero->second.webglName);
+        WebGlBindTexture(c, zero == c->textures.end() ? 0 : zero->second.webglName);
     }
     c->miscSerial++;
 }
 
 void glTexParameteri(GLenum target, GLenum name, GLint value) {
-    Gl11Context* c = CurrentContext();
+    Gl11Context* c = ContextToRunIn([=] { glTexParameteri(target, name, value); });
     if (!c) return;
-    if (Compiling(c)) return Record(c, [=] { glTexParameteri(target, name, value); });
     if (target != GL_TEXTURE_2D) return;
     TextureObject& texture = BoundTexture(c);
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture.webglName);
+    WebGlBindTexture(c, texture.webglName);
     GLenum v = static_cast<GLenum>(value);
     if (name == GL_TEXTURE_MIN_FILTER) texture.minFilter = v;
     if (name == GL_TEXTURE_WRAP_S) texture.wrapS = v;
@@ -244,7 +248,7 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
     if (level < 0 || level > 31 || width < 0 || height < 0 || border != 0)
         return SetError(c, GL_INVALID_VALUE);
     TextureObject& texture = BoundTexture(c);
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture.webglName);
+    WebGlBindTexture(c, texture.webglName);
     std::vector<unsigned char> data;
     if (pixels) data = Repack(c, width, height, format, pixels, stored);
     emscripten_glTexImage2D(GL_TEXTURE_2D, level, stored, width, height, 0, stored, GL_UNSIGNED_BYTE,
@@ -270,7 +274,7 @@ void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width
     TextureObject& texture = BoundTexture(c);
     GLenum stored = texture.hasAlpha ? GL_RGBA : GL_RGB;
     std::vector<unsigned char> data = Repack(c, width, height, format, pixels, stored);
-    emscripten_glBindTexture(GL_TEXTURE_2D, texture.webglName);
+    WebGlBindTexture(c, texture.webglName);
     emscripten_glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, stored, GL_UNSIGNED_BYTE,
                                data.data());
 }
@@ -280,7 +284,7 @@ void glTexEnvf(GLenum, GLenum name, GLfloat value) { SetEnvMode(name, static_cas
 
 }  // extern "C"
 
-int PixelFormatChannels(GLenum format) {
+int gl11::PixelFormatChannels(GLenum format) {
     switch (format) {
         case GL_RGBA:
             return 4;

@@ -5,69 +5,54 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+namespace gl11 {
 namespace {
+
+// The context a current colour, normal or texture coordinate is given in:
+// between glBegin and glEnd of a list being compiled it goes into the
+// vertices, elsewhere in a list it is recorded.
+template <typename Replay>
+Gl11Context* CurrentValueContext(Replay&& replay) {
+    Gl11Context* c = CurrentContextKeepingBatch();
+    if (c && c->inBegin) return c;
+    return ContextToRunIn(std::forward<Replay>(replay), CurrentContextKeepingBatch);
+}
 
 float* CurrentColor(Gl11Context* c) { return Compiling(c) ? c->compileColor : c->state.color; }
 
 // Colour material makes the tracked material follow the current colour.
 void TrackColorMaterial(Gl11Context* c) {
-    ServerState& s = c->state;
-    if (!s.colorMaterial) return;
-    MaterialState& m = s.material;
-    switch (s.colorMaterialMode) {
-        case GL_AMBIENT:
-            std::memcpy(m.ambient, s.color, 16);
-            break;
-        case GL_DIFFUSE:
-            std::memcpy(m.diffuse, s.color, 16);
-            break;
-        case GL_SPECULAR:
-            std::memcpy(m.specular, s.color, 16);
-            break;
-        case GL_EMISSION:
-            std::memcpy(m.emission, s.color, 16);
-            break;
-        default:
-            std::memcpy(m.ambient, s.color, 16), std::memcpy(m.diffuse, s.color, 16);
+    unsigned tracked = TrackedMaterialColors(c->state);
+    if (!tracked) return;
+    for (int i = 0; i < MaterialColorCount; ++i) {
+        if (tracked & (1u << i)) std::memcpy(MaterialColor(c->state.material, i), c->state.color, 16);
     }
     c->lightingSerial++;
 }
 
 void SetColor(float r, float g, float b, float a) {
-    Gl11Context* c = CurrentContextKeepingBatch();
+    Gl11Context* c = CurrentValueContext([=] { SetColor(r, g, b, a); });
     if (!c) return;
-    if (Compiling(c) && !c->inBegin) {
-        Record(c, [=] { SetColor(r, g, b, a); });
-        return;
-    }
     float* color = CurrentColor(c);
     color[0] = r, color[1] = g, color[2] = b, color[3] = a;
-    if (c->inBegin) c->beginSetBits |= kColorBit;
+    if (c->inBegin) c->beginSetBits |= AttributeColor;
     if (!Compiling(c)) TrackColorMaterial(c);
 }
 
 void SetNormal(float x, float y, float z) {
-    Gl11Context* c = CurrentContextKeepingBatch();
+    Gl11Context* c = CurrentValueContext([=] { SetNormal(x, y, z); });
     if (!c) return;
-    if (Compiling(c) && !c->inBegin) {
-        Record(c, [=] { SetNormal(x, y, z); });
-        return;
-    }
     float* normal = Compiling(c) ? c->compileNormal : c->state.normal;
     normal[0] = x, normal[1] = y, normal[2] = z;
-    if (c->inBegin) c->beginSetBits |= kNormalBit;
+    if (c->inBegin) c->beginSetBits |= AttributeNormal;
 }
 
 void SetTexCoord(float s, float t) {
-    Gl11Context* c = CurrentContextKeepingBatch();
+    Gl11Context* c = CurrentValueContext([=] { SetTexCoord(s, t); });
     if (!c) return;
-    if (Compiling(c) && !c->inBegin) {
-        Record(c, [=] { SetTexCoord(s, t); });
-        return;
-    }
     float* texCoord = Compiling(c) ? c->compileTexCoord : c->state.texCoord;
     texCoord[0] = s, texCoord[1] = t;
-    if (c->inBegin) c->beginSetBits |= kTexCoordBit;
+    if (c->inBegin) c->beginSetBits |= AttributeTexCoord;
 }
 
 void AddVertex(float x, float y, float z, float w) {
@@ -82,25 +67,31 @@ void AddVertex(float x, float y, float z, float w) {
     c->beginVertices.push_back(v);
 }
 
-// Keeps converted vertices in a WebGL buffer of their own for a list; its
-// draw takes the attributes `bits` does not carry from the state at replay.
-void RecordDraw(Gl11Context* c, GLenum primitive, std::vector<Vertex> vertices, unsigned bits) {
+// Adds converted vertices to the list being compiled; its draw takes the
+// attributes `bits` does not carry from the state at replay. A draw that
+// follows another with nothing between them extends it: both drew with the
+// same state.
+void RecordDraw(Gl11Context* c, GLenum primitive, const std::vector<Vertex>& vertices, unsigned bits) {
     if (vertices.empty()) return;
-    GLuint buffer = 0;
-    emscripten_glGenBuffers(1, &buffer);
-    BindArrayBuffer(c, buffer);
-    emscripten_glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(),
-                            GL_STATIC_DRAW);
+    DisplayList& list = c->compiling;
+    GLint first = static_cast<GLint>(list.vertices.size());
+    list.vertices.insert(list.vertices.end(), vertices.begin(), vertices.end());
     GLsizei count = static_cast<GLsizei>(vertices.size());
-    // Lines keep their vertices for the wide-line path.
-    if (primitive != GL_LINES) vertices.clear();
+    if (!list.commands.empty()) {
+        ListCommand& last = list.commands.back();
+        if (last.kind == ListCommand::Draw && last.primitive == primitive && last.bits == bits &&
+            last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
     ListCommand command;
-    command.buffer = buffer;
-    command.run = [primitive, vertices, buffer, count, bits] {
-        if (Gl11Context* current = CurrentContext())
-            DrawVertices(current, primitive, vertices, buffer, count, bits);
-    };
-    c->compiling.push_back(std::move(command));
+    command.kind = ListCommand::Draw;
+    command.primitive = primitive;
+    command.first = first;
+    command.count = count;
+    command.bits = bits;
+    list.commands.push_back(std::move(command));
 }
 
 float ReadComponent(const unsigned char* p, GLenum type, int index) {
@@ -172,8 +163,9 @@ Vertex ArrayVertex(Gl11Context* c, GLint index) {
 }
 
 unsigned ArrayBits(Gl11Context* c) {
-    return (c->client.normal.enabled ? kNormalBit : 0) | (c->client.texCoord.enabled ? kTexCoordBit : 0) |
-           (c->client.color.enabled ? kColorBit : 0);
+    return (c->client.normal.enabled ? AttributeNormal : 0) |
+           (c->client.texCoord.enabled ? AttributeTexCoord : 0) |
+           (c->client.color.enabled ? AttributeColor : 0);
 }
 
 // Draws (or compiles) vertices gathered from the arrays.
@@ -181,8 +173,8 @@ void DrawGathered(Gl11Context* c, GLenum mode, const std::vector<Vertex>& gather
     std::vector<Vertex> converted;
     GLenum primitive = ConvertPrimitive(mode, gathered, converted);
     if (!primitive) return SetError(c, GL_INVALID_ENUM);
-    if (Compiling(c)) return RecordDraw(c, primitive, std::move(converted), ArrayBits(c));
-    DrawVertices(c, primitive, converted, 0, static_cast<GLsizei>(converted.size()), ArrayBits(c));
+    if (Compiling(c)) return RecordDraw(c, primitive, converted, ArrayBits(c));
+    DrawVertices(c, primitive, converted.data(), 0, 0, static_cast<GLsizei>(converted.size()), ArrayBits(c));
 }
 
 ArrayPointer* ClientArray(Gl11Context* c, GLenum array) {
@@ -209,6 +201,9 @@ void SetPointer(ArrayPointer ClientState::*array, GLint size, GLenum type, GLsiz
 }
 
 }  // namespace
+}  // namespace gl11
+
+using namespace gl11;
 
 extern "C" {
 
@@ -266,22 +261,22 @@ void glEnd() {
     if (!Compiling(c)) {
         if (primitive == GL_TRIANGLES) return AddToBatch(c, converted);
         FlushBatch(c);
-        DrawVertices(c, primitive, converted, 0, static_cast<GLsizei>(converted.size()),
-                     kNormalBit | kTexCoordBit | kColorBit);
+        DrawVertices(c, primitive, converted.data(), 0, 0, static_cast<GLsizei>(converted.size()),
+                     AttributeNormal | AttributeTexCoord | AttributeColor);
         return;
     }
     unsigned bits = c->beginSetBits;
-    RecordDraw(c, primitive, std::move(converted), bits);
+    RecordDraw(c, primitive, converted, bits);
     // What the block set stays current after it, as when it runs.
-    if (bits & kColorBit) {
+    if (bits & AttributeColor) {
         float r = c->compileColor[0], g = c->compileColor[1], b = c->compileColor[2], a = c->compileColor[3];
         Record(c, [=] { SetColor(r, g, b, a); });
     }
-    if (bits & kNormalBit) {
+    if (bits & AttributeNormal) {
         float x = c->compileNormal[0], y = c->compileNormal[1], z = c->compileNormal[2];
         Record(c, [=] { SetNormal(x, y, z); });
     }
-    if (bits & kTexCoordBit) {
+    if (bits & AttributeTexCoord) {
         float s = c->compileTexCoord[0], t = c->compileTexCoord[1];
         Record(c, [=] { SetTexCoord(s, t); });
     }

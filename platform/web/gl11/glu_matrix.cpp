@@ -6,6 +6,8 @@
 
 #include "platform/web/gl11/gl11_state.h"
 
+using namespace gl11;
+
 extern "C" {
 
 void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) {

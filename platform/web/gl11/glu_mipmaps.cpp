@@ -5,6 +5,8 @@
 #include "platform/web/gl11/gl11_state.h"
 #include "platform/web/gl11/glu_image_scale.h"
 
+using namespace gl11;
+
 extern "C" {
 
 GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,

@@ -1,13 +1,18 @@
 // The page's events the program reads, queued in the order they came: keys
-// (none while a notice is open, which answers Enter itself), the page hidden
-// and shown, the browser leaving full screen, and a double tap on a touch
-// screen. An Escape during a wait ends the greeting at once (page-waits.js).
+// (none while a notice is open, which answers Enter itself, nor while the
+// opening card or the link maker has them: the program would find them
+// waiting once its window opens), the page hidden and shown, the browser
+// leaving full screen, a double tap on a touch screen, the canvas shown at
+// another size, and the scene's WebGL context taken away and given back. An
+// Escape during a wait ends the greeting at once (page-waits.js).
 import { hooks } from "./page-hooks.js";
 import { eventKinds } from "./page-shared.js";
 import { FirstNoticeButton, NoticeOpen } from "./notice-dialog.js";
 import { StopAllReads } from "./file-reader.js";
 import { EscapeQueued } from "./page-waits.js";
-import { FullscreenElement, RequestWakeLock } from "./scene-canvas.js";
+import { ContextGivenUp, FullscreenElement, OnCanvasResized, RequestWakeLock, SceneCanvas } from "./scene-canvas.js";
+import { OpeningCardUp } from "./opening-card.js";
+import { MakerOpen } from "./link-maker.js";
 
 // Keys whose browser default (scrolling, moving the focus, going back)
 // would get in the way of the greeting.
@@ -24,7 +29,7 @@ export function ListenForPageEvents(events) {
   let lastTap = null;
 
   function OnKey(event) {
-    if (hooks.ended || event.isComposing) return;
+    if (hooks.ended || event.isComposing || OpeningCardUp() || MakerOpen()) return;
     if (NoticeOpen()) {
       // Enter answers the notice's first button, wherever the focus went;
       // Escape leaves the notice open.
@@ -55,6 +60,10 @@ export function ListenForPageEvents(events) {
     if (!event.persisted) StopAllReads();
   });
 
+  OnCanvasResized(function () {
+    events.push({ kind: eventKinds.canvasResized });
+  });
+
   document.addEventListener("visibilitychange", function () {
     events.push({ kind: document.hidden ? eventKinds.hidden : eventKinds.visible });
     if (!document.hidden && !hooks.ended) RequestWakeLock();
@@ -65,6 +74,19 @@ export function ListenForPageEvents(events) {
   }
   document.addEventListener("fullscreenchange", OnFullscreenChange);
   document.addEventListener("webkitfullscreenchange", OnFullscreenChange);
+
+  // A phone takes the context away (a tab in the background, the graphics
+  // process restarted). Without preventDefault the browser would never give
+  // it back. The context events do not bubble: the stage hears them as they
+  // go down to the canvas. A context the program gave up itself is no loss.
+  function OnContextEvent(event) {
+    if (event.target !== SceneCanvas() || ContextGivenUp(event.target)) return;
+    const lost = event.type === "webglcontextlost";
+    if (lost) event.preventDefault();
+    events.push({ kind: lost ? eventKinds.contextLost : eventKinds.contextRestored });
+  }
+  stage.addEventListener("webglcontextlost", OnContextEvent, true);
+  stage.addEventListener("webglcontextrestored", OnContextEvent, true);
 
   stage.addEventListener("touchend", function (event) {
     if (NoticeOpen() || hooks.ended || !event.changedTouches.length) return;

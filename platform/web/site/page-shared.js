@@ -10,13 +10,21 @@ export const eventKinds = Object.freeze({
   visible: 4,
   leftFullscreen: 5,
   doubleTap: 6,
+  canvasResized: 7,
+  contextLost: 8,
+  contextRestored: 9,
 });
 
 export const answers = Object.freeze({ ok: 1, yes: 6, no: 7 });
 
-// The scene window's drawing buffer, in pixels.
+// The scene window's drawing buffer, in pixels, as the program opens it;
+// the page then keeps the buffer at the canvas's displayed size in device
+// pixels, at most widestBuffer wide (a phone's screen at three device pixels
+// to the CSS pixel is sharp well below that, and a larger buffer only costs
+// fill time).
 export const sceneWidth = 800;
 export const sceneHeight = 600;
+export const widestBuffer = 2048;
 
 // The rate the program mixes its sound at; a context at another rate is fed
 // through the bridge's resampler.

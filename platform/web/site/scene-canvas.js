@@ -1,10 +1,49 @@
 // The scene's canvas in the page: made (the first one early, while the first
-// question waits), shown and removed; full screen on its container; the
-// frame clock; the screen kept awake while the scene runs.
+// question waits), shown and removed; its drawing buffer fitted to its
+// displayed size; full screen on its container, turned to landscape where
+// the browser allows; the frame clock; the screen kept awake while the scene
+// runs.
 import { hooks } from "./page-hooks.js";
-import { sceneHeight, sceneWidth, webglAttributes } from "./page-shared.js";
+import { sceneHeight, sceneWidth, webglAttributes, widestBuffer } from "./page-shared.js";
 
 const stage = document.getElementById("stage");
+
+// The canvas's displayed size in device pixels, as last observed, and who
+// hears of each change (the page's event queue).
+let displayedSize = null;
+let onCanvasResized = function () {};
+const sizeObserver = typeof ResizeObserver === "function" ? new ResizeObserver(ObserveSize) : null;
+
+// The CSS size times the device pixel ratio (a browser that emulates a
+// phone's pixel ratio reports its device-pixel box unscaled).
+function ObserveSize(entries) {
+  for (const entry of entries) {
+    if (entry.target !== SceneCanvas()) continue;
+    const ratio = window.devicePixelRatio || 1;
+    displayedSize = [Math.round(entry.contentRect.width * ratio), Math.round(entry.contentRect.height * ratio)];
+    onCanvasResized();
+  }
+}
+
+export function OnCanvasResized(callback) {
+  onCanvasResized = callback;
+}
+
+// Sets the drawing buffer to the displayed size (no wider than
+// widestBuffer, the shape kept); the size, or null while the canvas is not
+// displayed.
+export function FitCanvas() {
+  const canvas = SceneCanvas();
+  if (!canvas || !displayedSize || displayedSize[0] < 1 || displayedSize[1] < 1) return null;
+  let [width, height] = displayedSize;
+  if (width > widestBuffer) {
+    height = Math.max(1, Math.round((height * widestBuffer) / width));
+    width = widestBuffer;
+  }
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  return [width, height];
+}
 
 let wakeLock = null;
 
@@ -66,9 +105,20 @@ export function MakeReadyCanvasSoon() {
   });
 }
 
+// An early context the browser took away while the question waited is of no
+// use: the window gets a canvas of its own instead.
+function ReadyCanvasUsable() {
+  try {
+    const gl = readyCanvas.getContext("webgl", webglAttributes);
+    return !gl || !gl.isContextLost();
+  } catch (error) {
+    return false;
+  }
+}
+
 export function CreateCanvas(width, height) {
   if (SceneCanvas() || hooks.ended) return 0;
-  const canvas = readyCanvas || document.createElement("canvas");
+  const canvas = readyCanvas && ReadyCanvasUsable() ? readyCanvas : document.createElement("canvas");
   readyCanvas = null;
   readyCanvasAsked = true; // later windows make their own
   canvas.id = "scene";
@@ -76,6 +126,8 @@ export function CreateCanvas(width, height) {
   canvas.height = height;
   canvas.className = "hidden-until-shown";
   stage.appendChild(canvas);
+  displayedSize = null;
+  if (sizeObserver) sizeObserver.observe(canvas);
   return 1;
 }
 
@@ -87,14 +139,26 @@ export function ShowCanvas() {
 
 export function RemoveCanvas() {
   const canvas = SceneCanvas();
-  if (canvas) canvas.remove();
+  if (canvas) {
+    if (sizeObserver) sizeObserver.unobserve(canvas);
+    canvas.remove();
+  }
+  displayedSize = null;
   ReleaseWakeLock();
 }
 
 // Gives up the canvas's WebGL context now rather than when the canvas is
-// collected: browsers keep only a few.
+// collected: browsers keep only a few. Its loss event is then the program's
+// own doing, not the phone's.
+const givenUp = new WeakSet();
+
+export function ContextGivenUp(canvas) {
+  return givenUp.has(canvas);
+}
+
 export function LoseContext() {
   const canvas = SceneCanvas();
+  if (canvas) givenUp.add(canvas);
   try {
     const gl = canvas && canvas.getContext("webgl");
     const lose = gl && gl.getExtension("WEBGL_lose_context");
@@ -120,7 +184,19 @@ export async function EnterFullscreen() {
   } catch (error) {
     return false;
   }
+  LockLandscape();
   return IsFullscreen();
+}
+
+// A phone turned upright shows the 4:3 scene at a third of its screen: in
+// full screen the page asks for landscape. Desktop browsers and most others
+// refuse, and the scene then goes on as it is.
+function LockLandscape() {
+  const orientation = screen.orientation;
+  if (!orientation || typeof orientation.lock !== "function") return;
+  try {
+    orientation.lock("landscape").catch(function () {});
+  } catch (error) {}
 }
 
 export async function ExitFullscreen() {
@@ -133,9 +209,10 @@ export async function ExitFullscreen() {
 
 // Resolves when the browser has shown the frame: at the next animation
 // frame, or after a timer while the page is hidden (it gets no animation
-// frames then, and the loop and the music go on).
-export function PresentFrame() {
-  hooks.framesPresented++;
+// frames then, and the loop and the music go on). A frame without a
+// context to draw in (drawn false) only keeps the loop's pace.
+export function PresentFrame(drawn) {
+  if (drawn) hooks.framesPresented++;
   return new Promise(function (resolve) {
     if (document.hidden) {
       setTimeout(resolve, 16);

@@ -3,6 +3,7 @@
 // window.SolvinterPage, which the program's half of the page
 // (web_bridge.js) calls: the canvas, the queue of key and page events it
 // reads, full screen, the in-page notices, the frame clock, its files and
+// the end card. A personal link's opening card comes first, and its note on
 // the end card.
 import { TakeEarlyArrival, TakeEarlyWhole } from "./early-reads.js";
 import { ReadFile, StopAllReads } from "./file-reader.js";
@@ -13,6 +14,8 @@ import { ListenForPageEvents } from "./page-events.js";
 import { DuringWait, WatchWaits } from "./page-waits.js";
 import { NoticeOpen, ShowNotice } from "./notice-dialog.js";
 import { HideLoading, LoadProgram } from "./program-loader.js";
+import { GreetingTexts, ShowOpeningCard, WaitForOpening } from "./opening-card.js";
+import { OpenLinkMaker, SetUpLinkMaker } from "./link-maker.js";
 import * as sceneCanvas from "./scene-canvas.js";
 
 // The page's script runs: its own message for a host that keeps it from
@@ -36,6 +39,7 @@ window.SolvinterPage = {
     HideLoading();
   },
   removeCanvas: sceneCanvas.RemoveCanvas,
+  fitCanvas: sceneCanvas.FitCanvas,
   loseContext: sceneCanvas.LoseContext,
   setCursorHidden: sceneCanvas.SetCursorHidden,
   isFullscreen: sceneCanvas.IsFullscreen,
@@ -46,8 +50,10 @@ window.SolvinterPage = {
 
   // A modal notice: resolves with the answer's code. The first answer makes
   // the audio context (a user gesture); once the question is up, the
-  // scene's context is made while it waits.
-  showNotice: function (caption, text, icon, yesNo) {
+  // scene's context is made while it waits. An opening card is answered
+  // first.
+  showNotice: async function (caption, text, icon, yesNo) {
+    await WaitForOpening();
     HideLoading();
     const answered = ShowNotice(caption, text, icon, yesNo, UnlockAudio);
     sceneCanvas.MakeReadyCanvasSoon();
@@ -79,6 +85,10 @@ window.SolvinterPage = {
     sceneCanvas.ReleaseWakeLock();
     HideLoading();
     stage.hidden = true;
+    document.getElementById("under-stage").hidden = true;
+    const note = document.getElementById("end-note");
+    note.textContent = GreetingTexts().note;
+    note.hidden = note.textContent === "";
     endCard.hidden = false;
     document.getElementById("play-again").focus();
   },
@@ -95,5 +105,11 @@ WatchWaits(events, function () {
   StopAllReads();
   window.SolvinterPage.showEndCard(0);
 });
+
+document.getElementById("send-greeting").addEventListener("click", OpenLinkMaker);
+document.getElementById("send-small").addEventListener("click", OpenLinkMaker);
+
+SetUpLinkMaker();
+ShowOpeningCard(UnlockAudio);
 ListenForPageEvents(events);
 LoadProgram();

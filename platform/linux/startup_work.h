@@ -1,0 +1,42 @@
+// The start-up work that needs no GL context, done on one worker thread
+// while the program's first question waits: the verse face looked up and its
+// 256 glyphs resolved, then the scene's two pictures decoded. The program's
+// own thread and the order of its calls stay as they are: each service call
+// takes what the worker prepared for it when that is done, waits for it
+// while the worker is at it, and otherwise takes the job from the worker and
+// does it itself. What the worker prepared is checked against the file as it
+// is at the call (picture_jpeg.cpp, glyph_outlines.cpp), so a file changed
+// or removed in between is read again or found missing, as without a worker.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/linux/picture_jpeg.h"
+#include "platform/platform.h"
+#include "platform/shared/picture_cache.h"
+
+// Starts the worker for the current directory as it is now. Whatever an
+// earlier worker left unclaimed is dropped first.
+void BeginStartupWork();
+// For the backends, as each scene window is made: once every picture of the
+// last preparation has been taken, the worker decodes the pictures again for
+// the window's start-up (the kept form is their encoded bytes, and the
+// window's GL context takes longer to make than the pictures to decode).
+// Nothing unless BeginStartupWork has run.
+void PrepareScenePicturesAgain();
+// Waits until the worker has done every job it still has (for the tests).
+void WaitForStartupWork();
+// Lets the worker finish the job it is at, skips the rest and drops what was
+// not claimed. Harmless without a worker; runs at exit too.
+void EndStartupWork();
+
+// For PlatformCreateFont: the font the worker looked up for this face name,
+// its glyphs made the kept geometry (glyph_outlines.h); null when the caller
+// has to look it up itself (no worker, another name, a failed look-up, a
+// font file changed since, or already taken).
+FontHandle TakePreparedFont(const char* faceName);
+// For PlatformLoadPicture: the picture the worker decoded from this path,
+// when the file has not changed since (its stamp is now); its bytes are then
+// kept (picture_cache.h). Null when the caller has to decode it itself.
+std::shared_ptr<const DecodedPicture> TakePreparedPicture(const std::string& path, const FileStamp& now);
