@@ -3,7 +3,10 @@
 // a bitmap of that size and the picture drawn into it; the result is either a
 // clean failure or a fully drawn bitmap. The same file is loaded twice, so
 // the second load comes from the kept picture and must draw the same pixels;
-// a small bitmap of another size exercises the scaled drawing as well.
+// a small bitmap of another size exercises the scaled drawing as well. The
+// orientation tag is set to "as stored" on a copy, as the page does before
+// the browser decodes: it changes at most two bytes a tag and nothing the
+// second time.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shared/jpeg_orientation.h"
 #include "platform/shared/picture_bitmap.h"
 
 namespace {
@@ -85,11 +89,21 @@ std::vector<unsigned char> LoadAndDraw(int* width, int* height) {
     return copy;
 }
 
+void CheckOrientationIgnored(const uint8_t* data, size_t size) {
+    std::vector<unsigned char> copy(data, data + size);
+    int changed = IgnoreJpegOrientation(copy.data(), copy.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < size; ++i) differing += copy[i] != data[i];
+    if (changed < 0 || differing > 2 * static_cast<size_t>(changed)) __builtin_trap();
+    if (IgnoreJpegOrientation(copy.data(), copy.size()) != 0) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool registered = std::atexit(RemoveInput) == 0;
     (void)registered;
+    CheckOrientationIgnored(data, size);
     if (!WriteInput(data, size)) return 0;
     int width = 0;
     int height = 0;

@@ -1,7 +1,9 @@
 // Writes small JPEGs of every kind the picture loader meets, as the starting
 // corpus of its fuzz target: baseline and progressive, Huffman and arithmetic
 // coding, each common subsampling, greyscale, RGB stored as RGB, CMYK with and
-// without Adobe's marker, YCCK, restart intervals, a single pixel, odd sides.
+// without Adobe's marker, YCCK, restart intervals, a single pixel, odd sides,
+// and an EXIF block with an orientation tag (which the page sets to "as
+// stored" before the browser decodes).
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -22,6 +24,7 @@ struct Seed {
     int restartRows;
     bool adobeMarker;
     int quality;
+    int exifOrientation = 0;  // 0: no EXIF block
 };
 
 const Seed seeds[] = {
@@ -43,6 +46,7 @@ const Seed seeds[] = {
     {"one_pixel", 1, 1, JCS_YCbCr, 1, 1, false, false, 0, false, 90},
     {"one_row", 33, 1, JCS_YCbCr, 2, 2, false, false, 0, false, 90},
     {"one_column", 1, 29, JCS_YCbCr, 2, 2, false, false, 0, false, 90},
+    {"exif_orientation_6", 32, 16, JCS_YCbCr, 2, 2, false, false, 0, false, 85, 6},
 };
 
 // A few smooth colour ramps: enough detail that every coefficient kind occurs.
@@ -91,6 +95,27 @@ bool WriteSeed(const Seed& seed, const std::string& folder) {
     encoder.restart_in_rows = seed.restartRows;
     encoder.write_Adobe_marker = seed.adobeMarker ? TRUE : FALSE;
     jpeg_start_compress(&encoder, TRUE);
+    if (seed.exifOrientation != 0) {
+        // "Exif\0\0", a big-endian TIFF header, one directory of one entry
+        // (orientation, a short), no next directory.
+        const unsigned char exif[] = {'E',  'x',
+                                      'i',  'f',
+                                      0,    0,
+                                      'M',  'M',
+                                      0,    42,
+                                      0,    0,
+                                      0,    8,
+                                      0,    1,
+                                      0x01, 0x12,
+                                      0,    3,
+                                      0,    0,
+                                      0,    1,
+                                      0,    static_cast<unsigned char>(seed.exifOrientation),
+                                      0,    0,
+                                      0,    0,
+                                      0,    0};
+        jpeg_write_marker(&encoder, JPEG_APP0 + 1, exif, sizeof exif);
+    }
     while (encoder.next_scanline < encoder.image_height) {
         JSAMPROW row = &pixels[static_cast<size_t>(encoder.next_scanline) * seed.width * components];
         jpeg_write_scanlines(&encoder, &row, 1);
