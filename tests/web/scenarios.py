@@ -916,10 +916,11 @@ def ScenarioEarlyContextLost(page, run):
 
 
 # Growth over Enter: what 30 switches may add to the renderer's resident
-# memory and to the page's script heap once collected, after four switches
-# that warm both modes up.
+# memory and to the page's script heap once collected, after twelve switches
+# that warm both modes up (the engine's compiled code and caches settle over
+# the first few: after four, a loaded machine still saw them add 0.1 MB).
 ENTER_PRESSES = 30
-WARM_UP_PRESSES = 4
+WARM_UP_PRESSES = 12
 RENDERER_GROWTH_MB = 15
 HEAP_GROWTH_MB = 0.1
 
@@ -956,8 +957,12 @@ def RendererRssMb(browser):
 
 def HeapAfterCollectionMb(page):
     """The page's script heap once collected; the console's kept entries
-    (a stage line a frame) go first, as they are the test's, not the page's."""
+    (a stage line a frame) go first, as they are the test's, not the page's,
+    and so do the browser's timings of the page's fetches (four a switch, as
+    each window reads its files again), which the browser keeps up to a fixed
+    count of its own."""
     page.send("Runtime.discardConsoleEntries")
+    page.evaluate("performance.clearResourceTimings()")
     for _ in range(3):
         page.send("HeapProfiler.collectGarbage")
     return page.send("Runtime.getHeapUsage")["usedSize"] / (1024.0 * 1024.0)
