@@ -76,7 +76,10 @@ SourceList(platformSdlSoundSources
 
 # The backends, one folder each.
 SourceList(platformSdlSources
+  platform/sdl/box_process.cpp
+  platform/sdl/gl_window.cpp
   platform/sdl/platform_sdl.cpp
+  platform/sdl/prepared_context.cpp
   platform/sdl/sdl_events.cpp
   platform/sdl/stop_signals.cpp
   platform/sdl/window_icon.cpp

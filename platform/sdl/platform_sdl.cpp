@@ -2,7 +2,10 @@
 // scene window maps onto SDL, and each keeps a failure of its own; SDL's
 // events are translated into the window messages the program knows
 // (sdl_events.h). What the backend remembers lives in one record,
-// GetBackendData().
+// GetBackendData(). The first question's box is shown from a process of
+// the program's own (box_process.h) while the program's thread starts the
+// video and makes the scene's GL context for a hidden window
+// (prepared_context.h), which the scene's window takes after the answer.
 //
 // Supported: every facility of the seam: SDL windows (on X11, with Xlib for
 //   the full-screen switches SDL leaves slow), the first display's modes,
@@ -15,7 +18,6 @@
 //   messages (PlatformTranslateMessage makes none); displays but the first;
 //   picture formats but JPEG.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -35,6 +37,9 @@
 #include "platform/linux/glyph_outlines.h"
 #include "platform/linux/startup_work.h"
 #include "platform/platform.h"
+#include "platform/sdl/box_process.h"
+#include "platform/sdl/gl_window.h"
+#include "platform/sdl/prepared_context.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/stop_signals.h"
 #include "platform/sdl/window_icon.h"
@@ -85,10 +90,6 @@ BackendData& GetBackendData() {
     return data;
 }
 
-// Pixel formats, numbered as the chooser reports them: the depth buffers we
-// try, best first.
-const int depthChoices[] = {32, 24, 16};
-
 PlatformWindow* FindWindow(Uint32 id) {
     for (auto& window : GetBackendData().windows)
         if (SDL_GetWindowID(window->sdl) == id) return window.get();
@@ -120,7 +121,9 @@ bool VideoIsReal() {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-bool StartVideo() {
+// Starts SDL's video once; with onlyDriver, that driver or none (SDL would
+// otherwise go on to the next driver it knows, down to an invisible one).
+bool StartVideo(const char* onlyDriver = nullptr) {
     if (GetBackendData().videoStarted) return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -136,7 +139,10 @@ bool StartVideo() {
     // it must not follow the executable's file name. SDL 2.26 takes it only
     // from this environment variable (no hint); a class set by the user wins.
     setenv("SDL_VIDEO_X11_WMCLASS", "solvinter", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    if (onlyDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, onlyDriver);
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (onlyDriver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) return false;
     SDL_DisableScreenSaver();
     SDL_StopTextInput();
     GetBackendData().videoStarted = true;
@@ -168,15 +174,6 @@ bool Translate(const SDL_Event& event, WindowMessage* message) {
 // in place). For a window that is off the screen it only writes the window's
 // state, which a window manager reads when the window is mapped. So the
 // switches are made while the window is off the screen.
-
-bool X11Handles(SDL_Window* sdl, Display** display, Window* xwindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    *display = info.info.x11.display;
-    *xwindow = info.info.x11.window;
-    return true;
-}
 
 // The unmapping and the focus loss of taking a window off the screen.
 Bool IsWithdrawalOf(Display*, XEvent* event, XPointer window) {
@@ -247,6 +244,9 @@ bool PlatformRegisterClass(const char* className, WindowProc proc, InstanceHandl
 }
 
 bool PlatformUnregisterClass(const char* className, InstanceHandle) {
+    // A context prepared for a window that was never made goes with the
+    // class.
+    DropPreparedGlContext();
     return GetBackendData().classes.erase(className) == 1;
 }
 
@@ -293,7 +293,7 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
             std::fprintf(stderr, "solvinter: no display to open a window on\n");
         return nullptr;
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    Uint32 flags = 0;
     if (style == WindowStyleFullscreen) {
         // Made as a borderless window over the screen; showing it switches
         // it to full screen (ShowInFullScreen).
@@ -303,37 +303,14 @@ WindowHandle PlatformCreateWindow(const char* className, const char* title, Wind
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    // The GL visual is fixed when the window is made: ask for the program's
-    // pixel format and step down the depth buffer until the display offers one.
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
-    SDL_Window* sdl = nullptr;
-    int depth = 0;
     // The first GL window also loads the GL driver and tries a context; an X
-    // error on the way (no usable driver) fails the creation.
-    BeginXErrorTrap();
-    for (int choice : depthChoices) {
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, choice);
-        sdl = SDL_CreateWindow(title, x, y, width, height, flags);
-        if (sdl) {
-            depth = choice;
-            break;
-        }
-    }
-    Display* display = nullptr;
-    Window xwindow = 0;
-    if (sdl) X11Handles(sdl, &display, &xwindow);
-    if (int error = EndXErrorTrap(display)) {
-        std::fprintf(stderr, "solvinter: X error %d while creating the GL window\n", error);
-        if (sdl) SDL_DestroyWindow(sdl);
+    // error on the way (no usable driver) fails the creation. When that was
+    // the window prepared while the question waited, this one fails for it.
+    int depth = 0;
+    int xError = PreparedWindowXError();
+    SDL_Window* sdl = xError ? nullptr : CreateGlWindow(title, x, y, width, height, flags, &depth, &xError);
+    if (xError) {
+        std::fprintf(stderr, "solvinter: X error %d while creating the GL window\n", xError);
         return nullptr;
     }
     if (!sdl) return nullptr;
@@ -512,14 +489,17 @@ bool PlatformSetPixelFormat(DcHandle dc, int format, const PixelFormatRequest*) 
 
 GlContextHandle PlatformCreateGlContext(DcHandle dc) {
     if (!dc || dc->pixelFormat == 0) return nullptr;
-    Display* display = nullptr;
-    Window xwindow = 0;
-    X11Handles(dc->window->sdl, &display, &xwindow);
-    BeginXErrorTrap();
-    SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
-    if (EndXErrorTrap(display) != 0 && sdl) {
-        SDL_GL_DeleteContext(sdl);
-        sdl = nullptr;
+    SDL_GLContext sdl = TakePreparedGlContext(dc->window->sdl);
+    if (!sdl) {
+        Display* display = nullptr;
+        Window xwindow = 0;
+        X11Handles(dc->window->sdl, &display, &xwindow);
+        BeginXErrorTrap();
+        sdl = SDL_GL_CreateContext(dc->window->sdl);
+        if (EndXErrorTrap(display) != 0 && sdl) {
+            SDL_GL_DeleteContext(sdl);
+            sdl = nullptr;
+        }
     }
     if (!sdl) return nullptr;
     GetBackendData().contexts.push_back(std::make_unique<PlatformGlContext>(PlatformGlContext{sdl, 0}));
@@ -530,6 +510,7 @@ bool PlatformMakeCurrent(DcHandle dc, GlContextHandle context) {
     if (!dc && !context) return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
     if (!dc || !context) return false;
     if (SDL_GL_MakeCurrent(dc->window->sdl, context->sdl) != 0) return false;
+    PreparedContextBound(context->sdl, dc->window->sdl);
     // Pace frames by the display where the driver can.
     SDL_GL_SetSwapInterval(1);
     return true;
@@ -540,6 +521,7 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
     for (auto it = contexts.begin(); it != contexts.end(); ++it) {
         if (it->get() == context) {
             SDL_GL_DeleteContext(context->sdl);
+            PreparedContextDeleted(context->sdl);
             contexts.erase(it);
             return true;
         }
@@ -612,6 +594,33 @@ void SayOnceThereIsNoDisplay() {
 // pauses, for about three seconds before the notice counts as failed.
 const uint32_t boxRetryPausesMs[] = {200, 400, 800, 1600};
 
+// While the first question waits: SDL's video, the GL driver and a context
+// for the scene's window, which needs only the answer (prepared_context.h).
+// Only on X11: a display that cannot take the program's connection now (it
+// has as many clients as it takes) must not leave SDL on another driver; the
+// video then starts as usual once the question is answered.
+void PrepareSceneContext() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && std::strcmp(asked, "x11") != 0) return;
+    if (StartVideo("x11")) PrepareGlContext();
+}
+
+// The box of the program's first question, before any window: shown from a
+// process of our own while this thread prepares the scene's context. Any
+// other box, or a first one that could not be shown that way, is SDL's call
+// on this thread. True when it was shown this way, SDL's result in *shown.
+bool ShowFirstQuestion(const SDL_MessageBoxData& box, int* pressed, int* shown) {
+    static bool asked = false;
+    if (asked || GetBackendData().videoStarted || box.numbuttons != 2 || !DisplayNamed()) return false;
+    asked = true;
+    BoxResult result;
+    if (!ShowBoxWhileWorking(box, PrepareSceneContext, &result)) return false;
+    *pressed = result.pressed;
+    *shown = result.shown;
+    if (result.shown != 0) SDL_SetError("%s", result.error.c_str());
+    return true;
+}
+
 }  // namespace
 
 NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIcon icon,
@@ -655,7 +664,8 @@ NoticeAnswer PlatformShowNotice(const char* text, const char* caption, NoticeIco
     // or by ending the box's process and then the program.
     SetNoticeOpen(true);
     if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);
-    int shown = SDL_ShowMessageBox(&box, &pressed);
+    int shown = 0;
+    if (!ShowFirstQuestion(box, &pressed, &shown)) shown = SDL_ShowMessageBox(&box, &pressed);
     for (size_t retry = 0; shown != 0 && DisplayNamed() && retry < std::size(boxRetryPausesMs); ++retry) {
         SDL_Delay(boxRetryPausesMs[retry]);
         if (int signalNumber = PendingStopSignal()) PlatformExitProcess(128 + signalNumber);

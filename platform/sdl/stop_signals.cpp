@@ -71,23 +71,37 @@ pid_t ParentOf(const char* pid) {
     return parent;
 }
 
-// Ends every child process of this program with SIGKILL: the children
-// inherit the blocked stop signals, so only SIGKILL reaches them. The program
-// starts no child of its own; the only one is SDL's message box.
+// The children of a process's main thread, where the kernel lists them;
+// false when it does not.
+bool ForEachChild(pid_t parent, void (*act)(pid_t)) {
+    std::string children;
+    std::string task = std::to_string(parent);
+    if (!ReadWholeFile("/proc/" + task + "/task/" + task + "/children", &children)) return false;
+    const char* cursor = children.c_str();
+    char* end = nullptr;
+    for (long pid = std::strtol(cursor, &end, 10); end != cursor;
+         cursor = end, pid = std::strtol(cursor, &end, 10)) {
+        if (pid > 0) act(static_cast<pid_t>(pid));
+    }
+    return true;
+}
+
+// A process and, first, every process below it.
+void EndProcessTree(pid_t pid) {
+    ForEachChild(pid, EndProcessTree);
+    kill(pid, SIGKILL);
+}
+
+// Ends every child process of this program with SIGKILL, and the processes
+// below them: the children inherit the blocked stop signals, so only SIGKILL
+// reaches them. The program starts no process of its own but for its boxes:
+// the first question's box process and the one SDL draws the box in below
+// it, or SDL's alone.
 void EndChildProcesses() {
     pid_t self = getpid();
-    std::string children;
-    // The children of the program's thread (the one that shows the boxes),
-    // where the kernel lists them; otherwise a walk over /proc.
-    if (ReadWholeFile("/proc/self/task/" + std::to_string(self) + "/children", &children)) {
-        const char* cursor = children.c_str();
-        char* end = nullptr;
-        for (long pid = std::strtol(cursor, &end, 10); end != cursor;
-             cursor = end, pid = std::strtol(cursor, &end, 10)) {
-            if (pid > 0) kill(static_cast<pid_t>(pid), SIGKILL);
-        }
-        return;
-    }
+    // The children of the program's thread (the one that shows the boxes);
+    // otherwise a walk over /proc.
+    if (ForEachChild(self, EndProcessTree)) return;
     DIR* proc = opendir("/proc");
     if (!proc) return;
     while (dirent* entry = readdir(proc)) {

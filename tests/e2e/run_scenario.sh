@@ -59,6 +59,33 @@ WatchForSceneWindow() {
     watcherPid=$!
 }
 
+# The program's own windows (its X class), a line each as the window tree
+# gives them.
+ProgramWindows() {
+    DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -F '("solvinter" "solvinter")'
+}
+
+UnnamedProgramWindow() { ProgramWindows | grep -qF '(has no name)'; }
+
+# While "FullScreen?" waits, the program makes the scene's GL context for a
+# window of its own that nobody can take for the scene or the box: unnamed
+# and never shown. It is gone once the scene's window has the context.
+ExpectOnlyPreparedWindow() {
+    PollFor "$(Patient 2)" 20 UnnamedProgramWindow || Fail "no window prepared while \"FullScreen?\" waits"
+    local windows id
+    windows=$(ProgramWindows)
+    grep -vF '(has no name)' <<<"$windows" && Fail "a named window of the program while \"FullScreen?\" waits"
+    for id in $(awk '{ print $1 }' <<<"$windows"); do
+        Viewable "$id" && Fail "window $id is shown while \"FullScreen?\" waits"
+    done
+    return 0
+}
+
+ExpectPreparedWindowGone() {
+    UnnamedProgramWindow && Fail "the window prepared for the context is left: $(ProgramWindows)"
+    return 0
+}
+
 Screenshot() {
     local file=$1 geometry=$2
     Shot root "$file" || Fail "screenshot failed"
@@ -136,6 +163,7 @@ ScenarioWindowed() {
     StartProgram SDL_AUDIODRIVER=dummy
     local id answered appeared
     WaitForBox "FullScreen?" 10 >/dev/null || Fail "no \"FullScreen?\" box appeared"
+    ExpectOnlyPreparedWindow
     answered=$(Now)
     AnswerBox "FullScreen?" Escape
     id=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering No"
@@ -154,6 +182,7 @@ ScenarioWindowed() {
 
     # Once the loading bar is gone the scene must show something and move.
     WaitForScene "$id"
+    ExpectPreparedWindowGone
     local shot="$outputDir/e2e_windowed_shot.png" spread change
     Screenshot "$shot" 800x600+112+84
     sleep 0.5
@@ -217,11 +246,14 @@ ScenarioFullscreenAccepted() {
     StartXvfb 800x600
     StartProgram SDL_AUDIODRIVER=dummy
     local id
+    WaitForBox "FullScreen?" 10 >/dev/null || Fail "no \"FullScreen?\" box appeared"
+    ExpectOnlyPreparedWindow
     AnswerBox "FullScreen?" Return
     id=$(WaitForWindow '^Solvinter!$' 10) || Fail "no \"Solvinter!\" window after answering Yes"
     NamedWindows | grep -qF '"GL":' && Fail "the 800x600 mode was refused on an 800x600 screen"
     ExpectGeometry "$id" "0 0 800 600"
     WaitForScene "$id"
+    ExpectPreparedWindowGone
     HoldKey "$id" Escape
     WaitForExit 10
     ExpectExitStatus 0

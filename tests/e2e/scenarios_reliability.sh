@@ -60,9 +60,21 @@ ExpectShownNotMinimised() {
     return 0
 }
 
-# The process ids of the program's children, one a line.
+# The process ids of every process below the program.
 ProgramChildren() {
-    pgrep -P "$programPid" 2>/dev/null
+    # The box is drawn by a process below the program's own child.
+    local pending=$programPid found="" pid child
+    while [ -n "$pending" ]; do
+        set -- $pending
+        pending=""
+        for pid; do
+            for child in $(pgrep -P "$pid" 2>/dev/null); do
+                found="$found $child"
+                pending="$pending $child"
+            done
+        done
+    done
+    echo $found
 }
 
 # Waits up to $1 seconds for the program to end after a signal, recording
@@ -89,12 +101,19 @@ StackedAbove() {
 }
 
 # Fails if any of the given processes still exists.
-ExpectProcessesGone() {
+ProcessesGone() {
     local pid
     for pid in "$@"; do
-        kill -0 "$pid" 2>/dev/null && Fail "process $pid (a child of the program) is left behind"
+        kill -0 "$pid" 2>/dev/null && return 1
     done
     return 0
+}
+
+# The processes below a program that has ended are gone within a second
+# (the system reaps them once their parent has gone).
+ExpectProcessesGone() {
+    PollFor "$(Patient 1)" 20 ProcessesGone "$@" && return 0
+    Fail "processes below the program are left behind: $(ps -o pid=,stat=,args= -p "$(echo "$@" | tr ' ' ,)")"
 }
 
 # ---------------------------------------------------------------------------
@@ -217,10 +236,8 @@ Scenario_stop_signal_table() {
         else
             if ! PollFor "$(Patient 1)" 20 NoBoxNamed "FullScreen?"; then
                 verdict="the \"FullScreen?\" box is left on screen"
-            else
-                for pid in $children; do
-                    kill -0 "$pid" 2>/dev/null && verdict="the box's process $pid is left behind"
-                done
+            elif ! PollFor "$(Patient 1)" 20 ProcessesGone $children; then
+                verdict="the box's processes are left behind: $children"
             fi
         fi
         programPid=""

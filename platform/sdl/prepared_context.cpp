@@ -1,0 +1,105 @@
+// The context prepared while the first question waits (prepared_context.h).
+#include "platform/sdl/prepared_context.h"
+
+#include <SDL_opengl.h>
+
+#include "platform/sdl/gl_window.h"
+#include "platform/sdl/x_error_trap.h"
+
+namespace {
+
+struct Preparation {
+    bool tried = false;
+    int xError = 0;
+    SDL_Window* carrier = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_GLContext handedOut = nullptr;  // taken, its carrier kept until bound
+};
+
+Preparation& GetPreparation() {
+    static Preparation preparation;
+    return preparation;
+}
+
+// The carrier is never shown and its buffers are never drawn to.
+const int carrierSize = 1;
+
+void DestroyCarrier() {
+    Preparation& preparation = GetPreparation();
+    if (!preparation.carrier) return;
+    Display* display = nullptr;
+    Window xwindow = 0;
+    X11Handles(preparation.carrier, &display, &xwindow);
+    BeginXErrorTrap();
+    SDL_DestroyWindow(preparation.carrier);
+    EndXErrorTrap(display);
+    preparation.carrier = nullptr;
+}
+
+}  // namespace
+
+void PrepareGlContext() {
+    Preparation& preparation = GetPreparation();
+    if (preparation.tried) return;
+    preparation.tried = true;
+    int depthBits = 0;
+    preparation.carrier =
+        CreateGlWindow(nullptr, 0, 0, carrierSize, carrierSize, 0, &depthBits, &preparation.xError);
+    if (!preparation.carrier) return;
+    Display* display = nullptr;
+    Window xwindow = 0;
+    X11Handles(preparation.carrier, &display, &xwindow);
+    BeginXErrorTrap();
+    preparation.context = SDL_GL_CreateContext(preparation.carrier);
+    if (EndXErrorTrap(display) != 0 && preparation.context) {
+        SDL_GL_DeleteContext(preparation.context);
+        preparation.context = nullptr;
+    }
+    // Nothing is current until the program makes its own context current.
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    if (!preparation.context) DestroyCarrier();
+}
+
+int PreparedWindowXError() { return GetPreparation().xError; }
+
+SDL_GLContext TakePreparedGlContext(SDL_Window* window) {
+    Preparation& preparation = GetPreparation();
+    if (!preparation.context) return nullptr;
+    unsigned long visual = WindowVisualId(window);
+    if (visual == 0 || visual != WindowVisualId(preparation.carrier)) {
+        DropPreparedGlContext();
+        return nullptr;
+    }
+    preparation.handedOut = preparation.context;
+    preparation.context = nullptr;
+    return preparation.handedOut;
+}
+
+void PreparedContextBound(SDL_GLContext context, SDL_Window* window) {
+    Preparation& preparation = GetPreparation();
+    if (!context || context != preparation.handedOut) return;
+    preparation.handedOut = nullptr;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    DestroyCarrier();
+}
+
+void PreparedContextDeleted(SDL_GLContext context) {
+    Preparation& preparation = GetPreparation();
+    if (!context || context != preparation.handedOut) return;
+    preparation.handedOut = nullptr;
+    DestroyCarrier();
+}
+
+void DropPreparedGlContext() {
+    Preparation& preparation = GetPreparation();
+    if (preparation.context) {
+        if (SDL_GL_GetCurrentContext() == preparation.context) SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(preparation.context);
+        preparation.context = nullptr;
+    }
+    if (!preparation.handedOut) DestroyCarrier();
+}
