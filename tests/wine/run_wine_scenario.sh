@@ -578,15 +578,15 @@ SetLogPixels() {
 }
 
 # The music files people have and a turned picture, one row each: NAME and
-# its checks, each a stretch of the played sound (seconds from its first
-# sound) with a bound on its peak sample or on the left channel's zero
-# crossings per second. "upright" checks the background drawn as stored.
+# its checks. KIND:FROM:TO:LOW[:HIGH] bounds a stretch of the played sound
+# (seconds from its first sound): its peak sample, or the left channel's
+# zero crossings per second. "upright": the background drawn as stored.
 musicRows=(
-    "exif6 upright peak:1:5:>1000"
-    "bigtag peak:1:10:>1000"
-    "trailing peak:1:11:>1000 peak:13:20:>1000"
-    "cutshort peak:1:5:>1000 peak:9:20:<50"
-    "chained peak:1:5:>1000 crossings:1:5:>820 crossings:1:5:<940 crossings:7:11:>1900 crossings:7:11:<2100 crossings:13:17:>820 crossings:13:17:<940"
+    "exif6 upright peak:1:5:1000"
+    "bigtag peak:1:10:1000"
+    "trailing peak:1:11:1000 peak:13:20:1000"
+    "cutshort peak:1:5:1000 peak:9:20:0:50"
+    "chained peak:1:5:1000 crossings:1:5:820:940 crossings:7:11:1900:2100 crossings:13:17:820:940"
 )
 # Enough sound for the last stretch above, with the start's silence.
 musicSeconds=24
@@ -615,7 +615,7 @@ PlayedEnough() {
 }
 
 ScenarioMusicFiles() {
-    local row name checks check kind from to bound measured value
+    local row name checks check kind from to low high measured value
     python3 "$sourceDir/tests/wine/music_cases.py" make "$sourceDir/data" "$workDir/cases" ||
         Fail "could not make the music cases"
     UseSoundDevice capture
@@ -636,12 +636,13 @@ ScenarioMusicFiles() {
                 CheckUpright "$workDir/scene.png" "$workDir/cases/$name/data/fon.jpg"
                 continue
             fi
-            IFS=: read -r kind from to bound <<<"$check"
+            IFS=: read -r kind from to low high <<<"$check"
             measured=$(python3 "$sourceDir/tests/wine/music_cases.py" measure "$workDir/played.raw" "$from" "$to")
             [ "${measured%% *}" = ok ] || Fail "$name: no sound from $from s to $to s"
             value=$(echo "$measured" | awk -v k="$kind" '{ print k == "peak" ? $2 : $3 }')
             echo "measured: $name: $kind from $from s to $to s: $value"
-            Check "$value $bound" "$name: $kind from $from s to $to s is $value, expected $bound"
+            Check "$value >= $low && $value <= ${high:-1e9}" \
+                "$name: $kind from $from s to $to s is $value, expected $low to ${high:-any}"
         done
     done
 }
