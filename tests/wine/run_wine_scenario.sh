@@ -10,6 +10,7 @@
 # usage: run_wine_scenario.sh SCENARIO WINDOWS_BUILD LINUX_PROGRAM SOURCE_DIR OUTPUT_DIR
 #   SCENARIO: backend | windowed | virtual-desktop-fullscreen | no-data | sound-null-device |
 #             no-sound-device | same-scene-as-linux | huge-picture | foreign-folder | high-dpi |
+#             music-files |
 #             switch-soak | remove-prefix
 #   WINDOWS_BUILD: the folder with solvinter.exe, box_text.exe and backend_tests.exe
 #   LINUX_PROGRAM: the Linux build of the program (same-scene-as-linux)
@@ -576,6 +577,76 @@ SetLogPixels() {
     logPixelsSet=$1
 }
 
+# The music files people have and a turned picture, one row each: NAME and
+# its checks. KIND:FROM:TO:LOW[:HIGH] bounds a stretch of the played sound
+# (seconds from its first sound): its peak sample, or the left channel's
+# zero crossings per second. "upright": the background drawn as stored.
+musicRows=(
+    "exif6 upright peak:1:5:1000"
+    "bigtag peak:1:10:1000"
+    "trailing peak:1:11:1000 peak:13:20:1000"
+    "cutshort peak:1:5:1000 peak:9:20:0:50"
+    "chained peak:1:5:1000 crossings:1:5:820:940 crossings:7:11:1900:2100 crossings:13:17:820:940"
+)
+# Enough sound for the last stretch above, with the start's silence.
+musicSeconds=24
+
+# The background drawn as its pixels are stored, not turned as its EXIF tag
+# asks: in two wide stretches of sky (clear of the year, the verse and most
+# flakes) the scene's colour is that of the stored picture and far from
+# that of the picture turned a quarter.
+CheckUpright() {
+    local shot=$1 picture=$2 region scene stored turned
+    convert "$picture" -resize '800x600!' "$workDir/stored.png"
+    convert "$picture" -rotate 90 -resize '800x600!' "$workDir/turned.png"
+    for region in 400x200+0+130 200x150+600+150; do
+        scene=$(TrimmedColour "$shot" "$region")
+        stored=$(TrimmedColour "$workDir/stored.png" "$region")
+        turned=$(TrimmedColour "$workDir/turned.png" "$region")
+        echo "measured: region $region: scene $scene, stored $stored, turned $turned"
+        Check "$(echo "$scene $stored $turned" | awk '{ s = 0; t = 0
+            for (i = 1; i <= 3; i++) { x = $i - $(i + 3); y = $i - $(i + 6); s += x < 0 ? -x : x; t += y < 0 ? -y : y }
+            print (s < 0.1 && 2 * s < t) }')" "region $region is not the picture as stored: scene $scene, stored $stored, turned $turned"
+    done
+}
+
+PlayedEnough() {
+    [ "$(stat -c %s "$workDir/played.raw" 2>/dev/null || echo 0)" -ge $((musicSeconds * 176400)) ]
+}
+
+ScenarioMusicFiles() {
+    local row name checks check kind from to low high measured value
+    python3 "$sourceDir/tests/wine/music_cases.py" make "$sourceDir/data" "$workDir/cases" ||
+        Fail "could not make the music cases"
+    UseSoundDevice capture
+    for row in "${musicRows[@]}"; do
+        read -r name checks <<<"$row"
+        rm -f "$workDir/played.raw"
+        StartWindowed "$workDir/cases/$name"
+        WaitForScene "$sceneId" "$workDir/scene.png"
+        cp "$workDir/scene.png" "$outputDir/wine_music_$name.png"
+        PollWhileRunning "$(Patient 40)" 2 PlayedEnough ||
+            Fail "$name: less than $musicSeconds s of sound reached the device"
+        ReadBoxes | grep -q . && Fail "$name: a box appeared: $(ReadBoxes)"
+        HoldKey "$sceneId" Escape
+        WaitForExit 15
+        ExpectExitStatus 0
+        for check in $checks; do
+            if [ "$check" = upright ]; then
+                CheckUpright "$workDir/scene.png" "$workDir/cases/$name/data/fon.jpg"
+                continue
+            fi
+            IFS=: read -r kind from to low high <<<"$check"
+            measured=$(python3 "$sourceDir/tests/wine/music_cases.py" measure "$workDir/played.raw" "$from" "$to")
+            [ "${measured%% *}" = ok ] || Fail "$name: no sound from $from s to $to s"
+            value=$(echo "$measured" | awk -v k="$kind" '{ print k == "peak" ? $2 : $3 }')
+            echo "measured: $name: $kind from $from s to $to s: $value"
+            Check "$value >= $low && $value <= ${high:-1e9}" \
+                "$name: $kind from $from s to $to s is $value, expected $low to ${high:-any}"
+        done
+    done
+}
+
 StartXvfb 1024x768
 PreparePrefix
 case $scenario in
@@ -590,6 +661,7 @@ switch-soak) ScenarioSwitchSoak ;;
 huge-picture) ScenarioHugePicture ;;
 foreign-folder) ScenarioForeignFolder ;;
 high-dpi) ScenarioHighDpi ;;
+music-files) ScenarioMusicFiles ;;
 *) Fail "unknown scenario" ;;
 esac
 echo "PASS [$scenario]"
