@@ -207,6 +207,7 @@ def TurnedPicture(page, server, run):
 PICTURE = "data/fon.jpg"
 MUSIC = "data/Cristmas.ogg"
 CODE = "solvinter.wasm"
+SCRIPT = "solvinter.js"
 CASES = {
     "picture-stall": (PICTURE, "stall", MissingPicture, {"stalls": True}),
     "picture-overlong": (PICTURE, "overlong", MissingPicture, {"stalls": True}),
@@ -224,6 +225,7 @@ CASES = {
     "code-close": (CODE, "close", CodeFails, {}),
     "code-stall": (CODE, "stall", CodeFails, {"stalls": True}),
     "code-escape": (CODE, "stall", EscapeDuringCode, {}),
+    "script-stall": (SCRIPT, "stall", CodeFails, {"stalls": True}),
     "scripts-nosniff": ("*.js", "text-nosniff", ScriptsRefused, {}),
     "picture-orientation": (PICTURE, None, TurnedPicture, {"turned": True}),
 }

@@ -4,7 +4,8 @@ that accepts it, no caching; or, precompressed False, every file as it is)
 and, for the files named in its rules,
 misbehaves on purpose the way bad hosts and bad lines do:
 
-  stall          sends the first 100 kB, then nothing, the connection held open
+  stall          sends the first 100 kB (half of a smaller file), then
+                 nothing, the connection held open
   overlong       announces twice the file's size, sends the file, then holds
   short-length   announces half the file's size (the browser reads only that)
   huge-length    announces 1 GiB, sends the file, then holds
@@ -116,7 +117,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
         elif rule == "stall":
             self._Headers(200, fields + [("Content-Length", str(len(body)))])
-            self.wfile.write(body[:STALL_AFTER])
+            self.wfile.write(body[:min(STALL_AFTER, len(body) // 2)])
             self.wfile.flush()
             self._Hold()
         elif rule == "overlong":

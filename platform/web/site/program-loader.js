@@ -32,6 +32,11 @@ function ShowProgress(received, total) {
 }
 
 let failed = false;
+// Settles once the code's bytes have all come (and never when they do not).
+let CodeArrived = function () {};
+const codeArrived = new Promise(function (resolve) {
+  CodeArrived = resolve;
+});
 
 function ShowLoadFailure(reason) {
   if (failed || hooks.ended) return;
@@ -81,6 +86,7 @@ function CompileWhileArriving() {
       loadingProgress.value = 1;
       loadingLabel.textContent = "Starting the greeting\u2026";
       StartEarlyReads();
+      CodeArrived();
     } else {
       // Ended short, the body fails the compile, which is caught below (a
       // body ended with an error would be logged by some browsers besides).
@@ -146,13 +152,35 @@ function ProgramModule(compiled) {
   };
 }
 
+// A script element shows no progress, only its end. Fetched beside the
+// code (and preloaded before it), the script has had all of the code's time
+// to come; once the code is here, a script that has not run to its end
+// after the stall timeout is taken as stalled rather than left on
+// "Starting" for ever. Its last statements hand the program's run to the
+// settings: without it, the script came cut short (some browsers run what
+// came of a body the host closed early).
+function WatchScript(script, codeArrived) {
+  function RanToItsEnd() {
+    return typeof window.Module.run === "function";
+  }
+  script.onload = function () {
+    if (!RanToItsEnd()) ShowLoadFailure("its script came cut short");
+  };
+  script.onerror = function () {
+    ShowLoadFailure("its script is missing or the line failed");
+  };
+  codeArrived.then(function () {
+    setTimeout(function () {
+      if (!RanToItsEnd()) ShowLoadFailure("its script did not arrive");
+    }, stallMilliseconds);
+  });
+}
+
 export function LoadProgram() {
   const compiled = CompileWhileArriving();
   window.Module = ProgramModule(compiled);
   const script = document.createElement("script");
   script.src = "solvinter.js";
-  script.onerror = function () {
-    ShowLoadFailure("its script is missing");
-  };
+  WatchScript(script, codeArrived);
   document.body.appendChild(script);
 }
