@@ -1,6 +1,11 @@
 // The shared fixture of the app tests.
 #include "tests/app/app_fixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/program.h"
 #include "core/program_state.h"
 #include "platform/shared/sound_control.h"
@@ -26,4 +31,24 @@ int FirstCall(const std::string& prefix, int from) {
     for (int i = from; i < static_cast<int>(log.size()); ++i)
         if (log[i].compare(0, prefix.size(), prefix) == 0) return i;
     return -1;
+}
+
+void DataFolderTest::SetUp() {
+    ProgramTest::SetUp();
+    char pattern[] = "/tmp/solvinter-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    folder = made;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    previous = cwd;
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_EQ(mkdir("data", 0755), 0);
+}
+
+void DataFolderTest::TearDown() {
+    ProgramTest::TearDown();
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    std::string command = "rm -rf '" + folder + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
 }

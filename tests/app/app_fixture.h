@@ -22,6 +22,16 @@ protected:
     void TearDown() override { ResetProgramState(); }
 };
 
+// A test run inside a fresh scratch folder holding an empty data folder, made
+// the current directory for the test and removed after it.
+class DataFolderTest : public ProgramTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string folder;
+    std::string previous;
+};
+
 // Runs the whole program as the process entry does, the start-up worker
 // started first (unless switched off), answering the first question with No
 // (windowed).

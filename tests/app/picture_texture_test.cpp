@@ -19,25 +19,8 @@
 namespace {
 
 // Runs a test inside a fresh temporary folder holding a data folder.
-class TextureTest : public ProgramTest {
+class TextureTest : public DataFolderTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        char pattern[] = "/tmp/solvinter-texture-XXXXXX";
-        folder = mkdtemp(pattern);
-        ASSERT_FALSE(folder.empty());
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        ASSERT_EQ(chdir(folder.c_str()), 0);
-        ASSERT_EQ(system("mkdir -p data"), 0);
-    }
-    void TearDown() override {
-        ProgramTest::TearDown();
-        ASSERT_EQ(chdir(previous.c_str()), 0);
-        std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
     static void WriteFile(const char* path, const std::vector<unsigned char>& bytes) {
         FILE* file = std::fopen(path, "wb");
         ASSERT_NE(file, nullptr);
@@ -65,9 +48,6 @@ protected:
         return bytes;
     }
     void OpenWindow() { ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false)); }
-
-    std::string folder;
-    std::string previous;
 };
 
 TEST_F(TextureTest, StartedElsewhereBothLoadsFailWithTwoNoticesAndTheSceneRuns) {

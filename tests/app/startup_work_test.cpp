@@ -87,28 +87,7 @@ TEST_F(StartupWorkTest, TheProgramsThreadResolvesNoGlyphTheWorkerResolved) {
 }
 
 // A scratch folder with a data folder, made the current directory.
-class PreparedPictureTest : public ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        char pattern[] = "/tmp/solvinter-prepared-XXXXXX";
-        folder = mkdtemp(pattern);
-        ASSERT_FALSE(folder.empty());
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        ASSERT_EQ(chdir(folder.c_str()), 0);
-        ASSERT_EQ(mkdir("data", 0755), 0);
-    }
-    void TearDown() override {
-        ProgramTest::TearDown();
-        ASSERT_EQ(chdir(previous.c_str()), 0);
-        std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
-    std::string folder;
-    std::string previous;
-};
+using PreparedPictureTest = DataFolderTest;
 
 // A JPEG of one colour.
 std::vector<unsigned char> PlainJpeg(int width, int height, unsigned char red, unsigned char green,

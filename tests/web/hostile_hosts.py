@@ -322,11 +322,7 @@ def Main(argv):
     except (Failure, scenarios.devtools.DevToolsError) as failure:
         print("FAIL [%s]: %s" % (name, failure))
         if page:
-            print("--- stages: %s" % " | ".join(scenarios.Runs(page.stages())))
-            for kind, text in [e for e in page.console if not scenarios.StageLine(e)][-40:]:
-                print("  %s: %s" % (kind, text))
-            for text in page.exceptions:
-                print("  exception: %s" % text)
+            scenarios.ReportPage(page)
         return 1
     finally:
         shutil.rmtree(run.workDir, ignore_errors=True)

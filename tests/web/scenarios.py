@@ -1161,6 +1161,17 @@ class Run:
     pass
 
 
+def ReportPage(page):
+    """For a failure report: the page's stages, its console less the stage
+    log, and its uncaught exceptions."""
+    print("--- stages: %s" % " | ".join(Runs(page.stages())))
+    print("--- console, less the stage log:")
+    for kind, text in [entry for entry in page.console if not StageLine(entry)][-40:]:
+        print("  %s: %s" % (kind, text))
+    for text in page.exceptions:
+        print("  exception: %s" % text)
+
+
 def Main(argv):
     if len(argv) < 4 or argv[1] not in SCENARIOS:
         print(__doc__ + "scenarios: " + " ".join(SCENARIOS), file=sys.stderr)
@@ -1211,12 +1222,7 @@ def Main(argv):
     except (Failure, devtools.DevToolsError) as failure:
         print("FAIL [%s]: %s" % (scenario, failure))
         if page:
-            print("--- stages: %s" % " | ".join(Runs(page.stages())))
-            print("--- console, less the stage log:")
-            for kind, text in [entry for entry in page.console if not StageLine(entry)][-40:]:
-                print("  %s: %s" % (kind, text))
-            for text in page.exceptions:
-                print("  exception: %s" % text)
+            ReportPage(page)
         return 1
     finally:
         shutil.rmtree(settings.workDir, ignore_errors=True)
