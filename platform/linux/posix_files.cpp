@@ -7,12 +7,24 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/linux/file_stamp.h"
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
 
 bool PlatformGetCurrentDirectory(char* buffer, size_t size) { return getcwd(buffer, size) != nullptr; }
 
 char PlatformPathSeparator() { return '/'; }
+
+bool StampRegularFile(const std::string& path, FileStamp* stamp) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp->device = static_cast<unsigned long long>(info.st_dev);
+    stamp->inode = static_cast<unsigned long long>(info.st_ino);
+    stamp->size = static_cast<unsigned long long>(info.st_size);
+    stamp->modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
+    stamp->modifiedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+    return true;
+}
 
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents) {
     contents->clear();

@@ -287,7 +287,7 @@ void SetWindowIcon(SDL_Window* window) {
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
-    PrepareScenePicturesAgain();
+    PrepareSceneFilesAgain();
     if (!GetBackendData().videoStarted || !VideoIsReal() || !GetBackendData().classes.count(className)) {
         if (GetBackendData().videoStarted && !VideoIsReal())
             std::fprintf(stderr, "solvinter: no display to open a window on\n");
