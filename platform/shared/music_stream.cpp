@@ -257,6 +257,7 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr
     AppendMusicBytes(music.get(), bytes.data(), bytes.size());
     std::vector<unsigned char>().swap(bytes);
     FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
+    TrimMusicSource(music.get());
     MusicStream* stream = OpenFirstMusicStream(music, outputRate);
     if (!stream) return false;
     *source = std::move(music);

@@ -250,11 +250,31 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
     return KeepSample(slot, std::move(source), firstStream, mode);
 }
 
+namespace {
+
+bool TakeFilePiece(void* source, const unsigned char* bytes, size_t count) {
+    return AppendMusicBytes(static_cast<MusicSource*>(source), bytes, count);
+}
+
+}  // namespace
+
+// The file goes into the source a piece at a time, so that its bytes are
+// held once, as the source keeps them, and no more than they need: a copy
+// of the whole file beside them would double the memory of the load and its
+// page faults.
 bool OpenMusicFile(const std::string& localName, int outputRate, std::shared_ptr<const MusicSource>* source,
                    MusicStream** firstStream) {
-    std::vector<unsigned char> bytes;
-    if (!ReadRegularFile(localName, maxMusicFileBytes, &bytes)) return false;
-    return OpenMusic(std::move(bytes), outputRate, source, firstStream);
+    if (outputRate <= 0) return false;
+    std::shared_ptr<MusicSource> music = CreateMusicSource();
+    if (!music || !ReadRegularFileInPieces(localName, maxMusicFileBytes, TakeFilePiece, music.get()))
+        return false;
+    FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
+    TrimMusicSource(music.get());
+    MusicStream* stream = OpenFirstMusicStream(music, outputRate);
+    if (!stream) return false;
+    *source = std::move(music);
+    *firstStream = stream;
+    return true;
 }
 
 void SetPreparedMusicHook(PreparedMusicHook hook) { preparedMusicHook = hook; }
