@@ -10,9 +10,16 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 // Makes the carrier and its context; leaves nothing current. Needs SDL's
 // video started on X11. Does nothing the second time.
 void PrepareGlContext();
+
+// Runs work with the prepared context current on its carrier, which is
+// what work may draw to (never seen), then leaves nothing current again.
+// Nothing when there is no prepared context or it cannot be made current.
+void WorkInPreparedGlContext(const std::function<void(SDL_GLContext context)>& work);
 
 // The X error the carrier's creation met (the GL driver refused it), or 0.
 // The scene's window would meet it too, and fails in its place.
@@ -33,5 +40,6 @@ void PreparedContextBound(SDL_GLContext context, SDL_Window* window);
 // before it was ever bound takes its carrier with it.
 void PreparedContextDeleted(SDL_GLContext context);
 
-// Drops a preparation nobody took: the context and the carrier.
+// Drops a preparation nobody took: the context (and what was recorded in it
+// ahead) and the carrier.
 void DropPreparedGlContext();
