@@ -4,8 +4,9 @@
 // (sdl_events.h). What the backend remembers lives in one record,
 // GetBackendData(). The first question's box is shown from a process of
 // the program's own (box_process.h) while the program's thread starts the
-// video and makes the scene's GL context for a hidden window
-// (prepared_context.h), which the scene's window takes after the answer.
+// video, makes the scene's GL context for a hidden window
+// (prepared_context.h), which the scene's window takes after the answer, and
+// records the verse's glyph lists in it once the start-up worker has the face.
 //
 // Supported: every facility of the seam: SDL windows (on X11, with Xlib for
 //   the full-screen switches SDL leaves slow), the first display's modes,

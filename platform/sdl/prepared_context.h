@@ -5,7 +5,9 @@
 // hidden, unnamed window of the program's pixel format (the "carrier"),
 // which nobody ever sees. The scene's window is still made after the answer,
 // exactly as asked for, and its context request takes the prepared one when
-// the two windows share their X visual.
+// the two windows share their X visual. Work that needs a context but not
+// the program's calls can be done in it meanwhile: the verse's glyph lists,
+// at names of their own, which the program's lists then call.
 #pragma once
 
 #include <SDL.h>
