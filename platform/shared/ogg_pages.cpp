@@ -11,26 +11,56 @@ namespace {
 constexpr size_t checksumAt = 22;
 constexpr size_t segmentCountAt = 26;
 
+// The checksum reads a page eight bytes at a time ("slicing by eight"):
+// entries[k][b] is the remainder of byte b followed by k zero bytes, so eight
+// lookups stand for eight steps of the bytewise loop. Every page of the music
+// is checked once as the file is opened, and the bytewise loop took a few
+// milliseconds over a whole file at start-up.
+constexpr int checksumSlices = 8;
+
 struct ChecksumTable {
-    uint32_t entries[256];
+    uint32_t entries[checksumSlices][256];
     ChecksumTable() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t value = i << 24;
             for (int bit = 0; bit < 8; ++bit)
                 value = value & 0x80000000u ? value << 1 ^ 0x04c11db7u : value << 1;
-            entries[i] = value;
+            entries[0][i] = value;
+        }
+        for (int k = 1; k < checksumSlices; ++k) {
+            for (uint32_t i = 0; i < 256; ++i) {
+                uint32_t previous = entries[k - 1][i];
+                entries[k][i] = previous << 8 ^ entries[0][previous >> 24];
+            }
         }
     }
 };
 
+uint32_t Big32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+uint32_t AddToChecksum(const ChecksumTable& table, uint32_t crc, const unsigned char* bytes, size_t size) {
+    const auto& t = table.entries;
+    for (; size >= checksumSlices; bytes += checksumSlices, size -= checksumSlices) {
+        uint32_t high = crc ^ Big32(bytes), low = Big32(bytes + 4);
+        crc = t[7][high >> 24] ^ t[6][high >> 16 & 0xff] ^ t[5][high >> 8 & 0xff] ^ t[4][high & 0xff] ^
+              t[3][low >> 24] ^ t[2][low >> 16 & 0xff] ^ t[1][low >> 8 & 0xff] ^ t[0][low & 0xff];
+    }
+    for (; size > 0; ++bytes, --size) crc = crc << 8 ^ t[0][(crc >> 24 ^ *bytes) & 0xff];
+    return crc;
+}
+
+// The page's checksum with its own checksum field taken as zero.
 uint32_t PageChecksum(const unsigned char* page, size_t size) {
     static const ChecksumTable table;
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        unsigned char byte = i >= checksumAt && i < checksumAt + 4 ? 0 : page[i];
-        crc = crc << 8 ^ table.entries[(crc >> 24 ^ byte) & 0xff];
-    }
-    return crc;
+    static const unsigned char zeroField[4] = {};
+    if (size <= checksumAt) return AddToChecksum(table, 0, page, size);
+    uint32_t crc = AddToChecksum(table, 0, page, checksumAt);
+    size_t fieldEnd = checksumAt + sizeof zeroField;
+    crc = AddToChecksum(table, crc, zeroField, (size < fieldEnd ? size : fieldEnd) - checksumAt);
+    return size <= fieldEnd ? crc : AddToChecksum(table, crc, page + fieldEnd, size - fieldEnd);
 }
 
 uint32_t Little32(const unsigned char* p) {
