@@ -3,6 +3,7 @@
 
 #include <SDL_opengl.h>
 
+#include "platform/linux/glyph_outlines.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/x_error_trap.h"
 
@@ -78,6 +79,13 @@ void PrepareGlContext() {
     if (!preparation.context) DestroyCarrier();
 }
 
+void WorkInPreparedGlContext(const std::function<void(SDL_GLContext context)>& work) {
+    Preparation& preparation = GetPreparation();
+    if (!preparation.context || SDL_GL_MakeCurrent(preparation.carrier, preparation.context) != 0) return;
+    work(preparation.context);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
 int PreparedWindowXError() { return GetPreparation().xError; }
 
 SDL_GLContext TakePreparedGlContext(SDL_Window* window) {
@@ -115,6 +123,7 @@ void PreparedContextDeleted(SDL_GLContext context) {
 void DropPreparedGlContext() {
     Preparation& preparation = GetPreparation();
     if (preparation.context) {
+        ForgetGlyphListsAhead(preparation.context);
         if (SDL_GL_GetCurrentContext() == preparation.context) SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(preparation.context);
         preparation.context = nullptr;
