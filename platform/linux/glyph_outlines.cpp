@@ -86,6 +86,23 @@ GlyphCache& KeptGlyphs() {
 
 PreparedFontHook preparedFontHook = nullptr;
 
+// The lists recorded ahead in one context, and what they were recorded from.
+struct ListsAhead {
+    const void* contextKey = nullptr;  // null: none
+    GLuint base = 0;
+    FontFile file;
+    float deviation = 0;
+    float extrusion = 0;
+    GlyphFormat format = GlyphFormatPolygons;
+};
+
+ListsAhead& GetListsAhead() {
+    static ListsAhead ahead;
+    return ahead;
+}
+
+unsigned long glyphListsCalledAhead = 0;
+
 // Counted on the start-up worker's thread as well as the program's.
 std::atomic<unsigned long> resolvedGlyphCount{0};
 
@@ -254,6 +271,37 @@ struct ResolvedFace {
     GlyphCache cache;
 };
 
+namespace {
+
+// Whether the lists ahead hold what BuildFontOutlineLists is about to record
+// from the kept geometry (already made that of the font's file as it is now).
+bool ListsAheadHold(const void* contextKey, unsigned first, unsigned count, float deviation, float extrusion,
+                    GlyphFormat format) {
+    const ListsAhead& ahead = GetListsAhead();
+    const GlyphCache& kept = KeptGlyphs();
+    return contextKey && ahead.contextKey == contextKey && kept.valid && ahead.file == kept.file &&
+           ahead.deviation == deviation && kept.deviation == deviation && ahead.extrusion == extrusion &&
+           ahead.format == format && count <= kept.glyphs.size() && first <= kept.glyphs.size() - count;
+}
+
+// Records each list as a call of the list ahead of its code, which draws and
+// moves exactly as the list recorded from the geometry would.
+void CallListsAhead(unsigned first, unsigned count, unsigned listBase, GlyphMetricsFloat* metrics,
+                    const std::function<const ResolvedGlyph&(unsigned char code)>& glyphOf) {
+    const GLuint base = GetListsAhead().base;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned code = first + i;
+        const ResolvedGlyph& record = glyphOf(static_cast<unsigned char>(code));
+        if (metrics) metrics[i] = record.metrics;
+        glNewList(listBase + i, GL_COMPILE);
+        glCallList(base + code);
+        glEndList();
+    }
+    glyphListsCalledAhead += count;
+}
+
+}  // namespace
+
 unsigned WindowsCyrillicToUnicode(unsigned char code) {
     return code < 128 ? code : cyrillicUpperHalf[code - 128];
 }
@@ -345,6 +393,45 @@ bool KeepResolvedFace(const std::shared_ptr<ResolvedFace>& face, FontHandle font
     return true;
 }
 
+bool RecordGlyphListsAhead(const void* contextKey, const ResolvedFace& face, float extrusion,
+                           GlyphFormat format) {
+    ListsAhead& ahead = GetListsAhead();
+    ahead = ListsAhead();
+    const GlyphCache& glyphs = face.cache;
+    const GLsizei count = static_cast<GLsizei>(glyphs.glyphs.size());
+    if (!contextKey || !glyphs.valid) return false;
+    // An error from before is not this recording's. One raised by it (GL ran
+    // out of memory) drops the lists, and is cleared too: the program's own
+    // calls find the context as it was.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLuint base = glGenLists(count);
+    if (base == 0) return false;
+    RecordGlyphLists(0, static_cast<unsigned>(count), base, extrusion, format, nullptr,
+                     [&](unsigned char code) -> const ResolvedGlyph& { return glyphs.glyphs[code]; });
+    bool refused = false;
+    while (glGetError() != GL_NO_ERROR) refused = true;
+    if (refused) {
+        glDeleteLists(base, count);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return false;
+    }
+    ahead.contextKey = contextKey;
+    ahead.base = base;
+    ahead.file = glyphs.file;
+    ahead.deviation = glyphs.deviation;
+    ahead.extrusion = extrusion;
+    ahead.format = format;
+    return true;
+}
+
+void ForgetGlyphListsAhead(const void* contextKey) {
+    if (contextKey && GetListsAhead().contextKey == contextKey) GetListsAhead() = ListsAhead();
+}
+
+unsigned long GlyphListsCalledAhead() { return glyphListsCalledAhead; }
+
 bool ResolveFontGlyph(FontHandle font, unsigned char code, float deviation, ResolvedGlyph* glyph) {
     if (!font || !glyph) return false;
     GLUtesselator* tess = NewCapTessellator();
@@ -366,16 +453,21 @@ bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float 
 }
 
 bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsigned listBase,
-                           float deviation, float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
+                           float deviation, float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics,
+                           const void* contextKey) {
     if (!font) return false;
     GLUtesselator* tess = NewCapTessellator();
     if (!tess) return false;
     const bool keep = PrepareKeptGlyphs(*font, deviation);
     GlyphRecord scratch;
-    RecordGlyphLists(first, count, listBase, extrusion, format, metrics,
-                     [&](unsigned char code) -> const ResolvedGlyph& {
-                         return KeptGlyph(tess, font, code, deviation, keep, &scratch);
-                     });
+    auto glyphOf = [&](unsigned char code) -> const ResolvedGlyph& {
+        return KeptGlyph(tess, font, code, deviation, keep, &scratch);
+    };
+    if (keep && ListsAheadHold(contextKey, first, count, deviation, extrusion, format)) {
+        CallListsAhead(first, count, listBase, metrics, glyphOf);
+    } else {
+        RecordGlyphLists(first, count, listBase, extrusion, format, metrics, glyphOf);
+    }
     gluDeleteTess(tess);
     const std::vector<bool>& ready = KeptGlyphs().ready;
     if (keep && std::find(ready.begin(), ready.end(), false) == ready.end()) CloseFace(font);

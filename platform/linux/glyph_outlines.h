@@ -71,6 +71,23 @@ std::shared_ptr<ResolvedFace> ResolveWholeFace(FontHandle font, float deviation)
 // geometry was resolved from.
 bool KeepResolvedFace(const std::shared_ptr<ResolvedFace>& face, FontHandle font);
 
+// Lists recorded ahead in a GL context the program will build its glyphs in
+// (the SDL backend's prepared one) while it is still busy elsewhere: every
+// code of a resolved face, its lists allocated here (glGenLists), recorded
+// at this extrusion and format. contextKey names the current context, which
+// is left in the state it was in. BuildFontOutlineLists, called with the
+// same key for a font of the face's file as it was then, at the face's
+// deviation and this extrusion and format, then records each list as a call
+// of one of these. False, keeping nothing, when GL refused them. One set at
+// a time: a new one replaces the last.
+bool RecordGlyphListsAhead(const void* contextKey, const ResolvedFace& face, float extrusion,
+                           GlyphFormat format);
+// The lists ahead die with their context: to be called before it is deleted.
+void ForgetGlyphListsAhead(const void* contextKey);
+// How many lists BuildFontOutlineLists has recorded as calls of lists ahead
+// since start (for the tests).
+unsigned long GlyphListsCalledAhead();
+
 // The resolved shape, advance and metrics of a Windows-1251 code, exactly as
 // BuildFontOutlineLists records it (for the tool that bakes a face's solids
 // for the browser). deviation as for BuildGlyphMesh. False only for a null
@@ -90,5 +107,7 @@ bool BuildGlyphMesh(FontHandle font, unsigned char code, float deviation, float 
 // not null, receives count records. False when font is null. The geometry is
 // kept for the face's file (same path, size and modification time) and the
 // deviation, so building the same face again in another context only records.
+// contextKey names the current context for the lists ahead, if any.
 bool BuildFontOutlineLists(FontHandle font, unsigned first, unsigned count, unsigned listBase,
-                           float deviation, float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics);
+                           float deviation, float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics,
+                           const void* contextKey = nullptr);

@@ -2,7 +2,8 @@
 // job per prepared result, one lock over the jobs' states. The worker never
 // touches what the program's thread uses (the kept pictures and glyphs, GL,
 // the sound layer's samples): its results wait in their job until the call
-// that wants them takes them over on the program's thread.
+// that wants them takes them over on the program's thread, which may also
+// record lists from the resolved face before then.
 #include "platform/linux/startup_work.h"
 
 #include <pthread.h>
@@ -28,12 +29,18 @@
 namespace {
 
 // What the scene's start-up asks for: the verse's face at a deviation of one
-// design unit, and its pictures in the order it loads them. A call for
-// anything else finds nothing prepared and does its own work.
+// design unit, its lists extruded by 0.2 em as filled polygons, and its
+// pictures in the order it loads them. A call for anything else finds
+// nothing prepared and does its own work.
 const char preparedFaceName[] = "Arial";
 const float preparedDeviation = 0.0f;
+const float preparedExtrusion = 0.2f;
+const GlyphFormat preparedFormat = GlyphFormatPolygons;
 const char* const preparedPictures[] = {"data\\snow.jpg", "data\\fon.jpg"};
 const size_t preparedPictureCount = sizeof preparedPictures / sizeof preparedPictures[0];
+// How long a wait for the resolved face goes between looks at it, in
+// milliseconds: the time the face may lie ready unnoticed.
+const int faceLookInterval = 1;
 // The picture loader takes resolved paths of at most 259 characters; a longer
 // one never reaches the picture service, so it is not decoded for nothing.
 const size_t maxLoadedPathLength = 259;
@@ -264,6 +271,24 @@ FontHandle TakePreparedFont(const char* faceName) {
     if (font && KeepResolvedFace(glyphs, font)) return font;
     PlatformDeleteFont(font);
     return nullptr;
+}
+
+bool RecordSceneGlyphListsAhead(const void* contextKey,
+                                const std::function<bool(int milliseconds)>& stopWithin) {
+    StartupWork& work = Work();
+    std::shared_ptr<const ResolvedFace> face;
+    {
+        std::unique_lock<std::mutex> lock(work.mutex);
+        while (work.font.state == JobQueued || work.font.state == JobRunning) {
+            lock.unlock();
+            if (stopWithin(faceLookInterval)) return false;
+            lock.lock();
+        }
+        // Done: the worker touches the job no more; only this thread takes it.
+        if (work.font.state != JobDone || !work.font.font) return false;
+        face = work.font.glyphs;
+    }
+    return face && RecordGlyphListsAhead(contextKey, *face, preparedExtrusion, preparedFormat);
 }
 
 std::shared_ptr<const DecodedPicture> TakePreparedPicture(const std::string& path, const FileStamp& now) {

@@ -11,6 +11,7 @@
 // without a worker.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,16 @@ void EndStartupWork();
 // has to look it up itself (no worker, another name, a failed look-up, a
 // font file changed since, or already taken).
 FontHandle TakePreparedFont(const char* faceName);
+// For a backend that has the scene's GL context before the program asks for
+// it (the SDL backend, while the first question waits): waits until the
+// worker has resolved the verse face, asking stopWithin(ms), which may wait
+// that long, between looks; then records the face's lists ahead
+// (RecordGlyphListsAhead) in the current context, named by contextKey, at
+// the scene's extrusion and format. The face stays the worker's, for
+// PlatformCreateFont to take. False, recording nothing, when stopWithin said
+// to stop first or there is no face (no worker, a failed look-up, taken).
+bool RecordSceneGlyphListsAhead(const void* contextKey,
+                                const std::function<bool(int milliseconds)>& stopWithin);
 // For PlatformLoadPicture: the picture the worker decoded from this path,
 // when the file has not changed since (its stamp is now); its bytes are then
 // kept (picture_cache.h). Null when the caller has to decode it itself.

@@ -2,6 +2,7 @@
 #include "platform/sdl/box_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -69,9 +70,17 @@ bool ReadAll(int fd, void* data, size_t size) {
     _exit(WriteAll(answerFd, &answer, sizeof answer) ? 0 : 1);
 }
 
+// Whether the answer (or the end of the box's process) is waiting on the
+// pipe, after up to milliseconds; a signal cuts the wait short.
+bool AnswerWaiting(int answerFd, int milliseconds) {
+    pollfd answer{answerFd, POLLIN, 0};
+    return poll(&answer, 1, milliseconds) > 0;
+}
+
 }  // namespace
 
-bool ShowBoxWhileWorking(const SDL_MessageBoxData& box, void (*work)(), BoxResult* result) {
+bool ShowBoxWhileWorking(const SDL_MessageBoxData& box, void (*work)(const AnswerWait& answered),
+                         BoxResult* result) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t parent = getpid();
@@ -86,7 +95,8 @@ bool ShowBoxWhileWorking(const SDL_MessageBoxData& box, void (*work)(), BoxResul
         ShowInChild(box, parent, fds[1]);
     }
     close(fds[1]);
-    work();
+    const int answerFd = fds[0];
+    work([answerFd](int milliseconds) { return AnswerWaiting(answerFd, milliseconds); });
     BoxAnswer answer{};
     bool answered = ReadAll(fds[0], &answer, sizeof answer);
     close(fds[0]);

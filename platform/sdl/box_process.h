@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 // What SDL_ShowMessageBox gave: its result, the button pressed (-1 for
@@ -19,9 +20,15 @@ struct BoxResult {
     std::string error;
 };
 
+// Given to the work: true once the box has its answer (or its process has
+// ended), after waiting up to that many milliseconds for it.
+typedef std::function<bool(int milliseconds)> AnswerWait;
+
 // Shows the box from a child process and runs work on this thread while it
-// is up; the result once both are done. False, having run nothing, when no
+// is up; the result once both are done. The work may ask whether the answer
+// has come, so that it waits for nothing else once it has. False, having run nothing, when no
 // child process could be made. Each process below the program ends with
 // it. To be called only before SDL's video is started: the child must not
 // share the program's connection to the display.
-bool ShowBoxWhileWorking(const SDL_MessageBoxData& box, void (*work)(), BoxResult* result);
+bool ShowBoxWhileWorking(const SDL_MessageBoxData& box, void (*work)(const AnswerWait& answered),
+                         BoxResult* result);

@@ -4,8 +4,9 @@
 // (sdl_events.h). What the backend remembers lives in one record,
 // GetBackendData(). The first question's box is shown from a process of
 // the program's own (box_process.h) while the program's thread starts the
-// video and makes the scene's GL context for a hidden window
-// (prepared_context.h), which the scene's window takes after the answer.
+// video, makes the scene's GL context for a hidden window
+// (prepared_context.h), which the scene's window takes after the answer, and
+// records the verse's glyph lists in it once the start-up worker has the face.
 //
 // Supported: every facility of the seam: SDL windows (on X11, with Xlib for
 //   the full-screen switches SDL leaves slow), the first display's modes,
@@ -520,6 +521,7 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
     auto& contexts = GetBackendData().contexts;
     for (auto it = contexts.begin(); it != contexts.end(); ++it) {
         if (it->get() == context) {
+            ForgetGlyphListsAhead(context->sdl);
             SDL_GL_DeleteContext(context->sdl);
             PreparedContextDeleted(context->sdl);
             contexts.erase(it);
@@ -598,11 +600,16 @@ const uint32_t boxRetryPausesMs[] = {200, 400, 800, 1600};
 // for the scene's window, which needs only the answer (prepared_context.h).
 // Only on X11: a display that cannot take the program's connection now (it
 // has as many clients as it takes) must not leave SDL on another driver; the
-// video then starts as usual once the question is answered.
-void PrepareSceneContext() {
+// video then starts as usual once the question is answered. Then, once the
+// worker has the verse face, its lists are recorded in that context, so the
+// verse's own lists need only call them; an answer that comes first ends the
+// wait for the worker, and the lists are recorded after it, as always.
+void PrepareSceneContext(const AnswerWait& answered) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked && std::strcmp(asked, "x11") != 0) return;
-    if (StartVideo("x11")) PrepareGlContext();
+    if (!StartVideo("x11")) return;
+    PrepareGlContext();
+    WorkInPreparedGlContext([&](SDL_GLContext context) { RecordSceneGlyphListsAhead(context, answered); });
 }
 
 // The box of the program's first question, before any window: shown from a
@@ -736,7 +743,10 @@ FontHandle PlatformSelectFont(DcHandle dc, FontHandle font) {
 bool PlatformUseFontOutlines(DcHandle dc, unsigned first, unsigned count, unsigned listBase, float deviation,
                              float extrusion, GlyphFormat format, GlyphMetricsFloat* metrics) {
     if (!dc || !dc->font) return false;
-    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format, metrics);
+    // In the context prepared while the first question waited, the lists
+    // may be there already (prepared_context.h).
+    return BuildFontOutlineLists(dc->font, first, count, listBase, deviation, extrusion, format, metrics,
+                                 SDL_GL_GetCurrentContext());
 }
 
 BitmapHandle PlatformCreateBitmap(int width, int height, unsigned char** pixels) {

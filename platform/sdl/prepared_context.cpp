@@ -3,6 +3,7 @@
 
 #include <SDL_opengl.h>
 
+#include "platform/linux/glyph_outlines.h"
 #include "platform/sdl/gl_window.h"
 #include "platform/sdl/x_error_trap.h"
 
@@ -21,8 +22,25 @@ Preparation& GetPreparation() {
     return preparation;
 }
 
-// The carrier is never shown and its buffers are never drawn to.
+// The carrier is never shown; only the throw-away triangle below is drawn
+// into its back buffer.
 const int carrierSize = 1;
+
+// A software driver (Mesa's llvmpipe) compiles the shaders of the first draw
+// of a context and, on the first draw of the process, pages in its compiler
+// and sets it up: about 5 ms that the loading bar's first frame paid after
+// the answer. One triangle drawn and finished here, while the question
+// waits, pays it ahead. Nothing of the context's state changes: the client
+// arrays are put back, and the carrier's pixels are never presented.
+void WarmUpDriver() {
+    static const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glPopClientAttrib();
+    glFinish();
+}
 
 void DestroyCarrier() {
     Preparation& preparation = GetPreparation();
@@ -55,9 +73,17 @@ void PrepareGlContext() {
         SDL_GL_DeleteContext(preparation.context);
         preparation.context = nullptr;
     }
+    if (preparation.context) WarmUpDriver();
     // Nothing is current until the program makes its own context current.
     SDL_GL_MakeCurrent(nullptr, nullptr);
     if (!preparation.context) DestroyCarrier();
+}
+
+void WorkInPreparedGlContext(const std::function<void(SDL_GLContext context)>& work) {
+    Preparation& preparation = GetPreparation();
+    if (!preparation.context || SDL_GL_MakeCurrent(preparation.carrier, preparation.context) != 0) return;
+    work(preparation.context);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
 }
 
 int PreparedWindowXError() { return GetPreparation().xError; }
@@ -97,6 +123,7 @@ void PreparedContextDeleted(SDL_GLContext context) {
 void DropPreparedGlContext() {
     Preparation& preparation = GetPreparation();
     if (preparation.context) {
+        ForgetGlyphListsAhead(preparation.context);
         if (SDL_GL_GetCurrentContext() == preparation.context) SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(preparation.context);
         preparation.context = nullptr;

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -396,6 +397,113 @@ TEST_F(KeptGeometry, ListsDrawTheSameSolidAsTheMesh) {
         EXPECT_GT(lit, 200u);
         EXPECT_EQ(fromList, fromMesh);
     }
+    glDeleteLists(base, 256);
+}
+
+// Lists recorded ahead in a context (as while the first question waits) are
+// called by a build in that context for what they hold, and only then: any
+// other context, parameter, range or file state records as always. Either
+// way the lists draw the same and give the same metrics.
+TEST_F(KeptGeometry, ListsAheadAreCalledOnlyForWhatTheyHold) {
+    std::filesystem::path file = folder / "face.ttf";
+    std::filesystem::copy_file(FixturePath("overlaps.ttf"), file);
+    const int thisContext = 0, otherContext = 0;
+    {
+        FontPtr font(OpenFontFile(file.c_str(), 0));
+        ASSERT_TRUE(font);
+        std::shared_ptr<ResolvedFace> face = ResolveWholeFace(font.get(), 0.0f);
+        ASSERT_TRUE(face);
+        ASSERT_TRUE(RecordGlyphListsAhead(&thisContext, *face, extrusion, GlyphFormatPolygons));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint clientDepth = -1;
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
+    EXPECT_EQ(clientDepth, 0);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.1, 0.8, -0.25, 0.8, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    // What changes the file or the lists comes last: it holds for the rest.
+    enum Change { None, TouchFile, Forget };
+    struct Case {
+        const char* name;
+        Change change;
+        const void* context;
+        unsigned first, count;
+        float deviation, extrusion;
+        GlyphFormat format;
+        unsigned long called;
+    };
+    const Case cases[] = {
+        {"the same", None, &thisContext, 0, 256, 0.0f, extrusion, GlyphFormatPolygons, 256},
+        {"part of the range", None, &thisContext, 0x40, 2, 0.0f, extrusion, GlyphFormatPolygons, 2},
+        {"beyond the last code", None, &thisContext, 0xFE, 4, 0.0f, extrusion, GlyphFormatPolygons, 0},
+        {"another context", None, &otherContext, 0, 256, 0.0f, extrusion, GlyphFormatPolygons, 0},
+        {"no context named", None, nullptr, 0, 256, 0.0f, extrusion, GlyphFormatPolygons, 0},
+        {"another extrusion", None, &thisContext, 0, 256, 0.0f, 0.3f, GlyphFormatPolygons, 0},
+        {"another deviation", None, &thisContext, 0, 256, 0.01f, extrusion, GlyphFormatPolygons, 0},
+        {"outlines", None, &thisContext, 0, 256, 0.0f, extrusion, GlyphFormatLines, 0},
+        {"the same again", None, &thisContext, 0, 256, 0.0f, extrusion, GlyphFormatPolygons, 256},
+        {"the file touched since", TouchFile, &thisContext, 0, 256, 0.0f, extrusion, GlyphFormatPolygons, 0},
+        {"the context gone", Forget, &thisContext, 0, 256, 0.0f, extrusion, GlyphFormatPolygons, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.change == TouchFile)
+            std::filesystem::last_write_time(
+                file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+        if (c.change == Forget) ForgetGlyphListsAhead(&thisContext);
+        FontPtr font(OpenFontFile(file.c_str(), 0));
+        ASSERT_TRUE(font);
+        std::vector<GlyphMetricsFloat> metrics[2] = {std::vector<GlyphMetricsFloat>(c.count),
+                                                     std::vector<GlyphMetricsFloat>(c.count)};
+        GLuint bases[2] = {};
+        for (int build = 0; build < 2; ++build) {
+            const unsigned long before = GlyphListsCalledAhead();
+            bases[build] = glGenLists(static_cast<GLsizei>(c.count));
+            ASSERT_TRUE(BuildFontOutlineLists(font.get(), c.first, c.count, bases[build], c.deviation,
+                                              c.extrusion, c.format, metrics[build].data(),
+                                              build == 0 ? c.context : nullptr));
+            EXPECT_EQ(GlyphListsCalledAhead() - before, build == 0 ? c.called : 0u);
+        }
+        EXPECT_EQ(0, std::memcmp(metrics[0].data(), metrics[1].data(), c.count * sizeof(GlyphMetricsFloat)));
+        // Sixteen codes a picture, on a grid of four by four, each list twice
+        // in a row, so that its move by the advance shows.
+        const unsigned perPicture = 16, perRow = 4;
+        for (unsigned start = 0; start < c.count; start += perPicture) {
+            std::vector<unsigned char> pictures[2];
+            for (int build = 0; build < 2; ++build) {
+                glClear(GL_COLOR_BUFFER_BIT);
+                for (unsigned i = start; i < c.count && i < start + perPicture; ++i) {
+                    glLoadIdentity();
+                    glTranslatef(-0.1f + 0.225f * ((i - start) % perRow),
+                                 -0.2f + 0.25f * ((i - start) / perRow), 0);
+                    glScalef(0.1f, 0.1f, 1);
+                    glCallList(bases[build] + i);
+                    glCallList(bases[build] + i);
+                }
+                glFinish();
+                pictures[build] = pixels;
+            }
+            EXPECT_EQ(pictures[0], pictures[1]) << "codes from " << c.first + start;
+        }
+        for (GLuint base : bases) glDeleteLists(base, static_cast<GLsizei>(c.count));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    size_t lit = 0;
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadIdentity();
+    FontPtr font(OpenFontFile(file.c_str(), 0));
+    GLuint base = glGenLists(256);
+    ASSERT_TRUE(
+        BuildFontOutlineLists(font.get(), 0, 256, base, 0.0f, extrusion, GlyphFormatPolygons, nullptr));
+    glCallList(base + 'A');
+    glFinish();
+    for (size_t p = 0; p < pixels.size(); p += 4) lit += pixels[p] > 0;
+    EXPECT_GT(lit, 300u);  // the frames compared are not all blank
     glDeleteLists(base, 256);
 }
 
