@@ -295,7 +295,7 @@ int PlatformScreenHeight() { return GetBackendData().screenHeight; }
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
-    PrepareScenePicturesAgain();
+    PrepareSceneFilesAgain();
     char entry[160];
     std::snprintf(entry, sizeof entry, "CreateWindow %s %d,%d %dx%d",
                   style == WindowStyleFullscreen ? "fullscreen" : "windowed", x, y, width, height);

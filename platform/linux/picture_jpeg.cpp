@@ -4,6 +4,7 @@
 // 32-bit bitmaps the way the scene's texture loader expects them.
 #include "platform/linux/picture_jpeg.h"
 
+#include "platform/linux/file_stamp.h"
 #include "platform/platform.h"
 #include "platform/shared/data_files.h"
 #include "platform/shared/picture_bitmap.h"
@@ -11,7 +12,6 @@
 #include "platform/shared/picture_limits.h"
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
 
 #include <cstring>
@@ -27,18 +27,6 @@ struct PlatformPicture {
 namespace {
 
 PreparedPictureHook preparedPictureHook = nullptr;
-
-// The stamp of a regular file (after following links); false for anything else.
-bool StampRegularFile(const std::string& path, FileStamp* stamp) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    stamp->device = static_cast<unsigned long long>(info.st_dev);
-    stamp->inode = static_cast<unsigned long long>(info.st_ino);
-    stamp->size = static_cast<unsigned long long>(info.st_size);
-    stamp->modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
-    stamp->modifiedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
-    return true;
-}
 
 // Whether the JPEG carries Adobe's APP14 marker among the markers before its
 // first scan. Adobe's software stores CMYK inverted (255 means no ink), and

@@ -1,9 +1,9 @@
 // The start-up worker of the Linux backends (startup_work.h): one thread, a
 // job per prepared result, one lock over the jobs' states. The worker never
-// touches what the program's thread uses (the kept pictures and glyphs, GL):
-// its results wait in their job until the call that wants them takes them
-// over on the program's thread, which may also record lists from the
-// resolved face before then.
+// touches what the program's thread uses (the kept pictures and glyphs, GL,
+// the sound layer's samples): its results wait in their job until the call
+// that wants them takes them over on the program's thread, which may also
+// record lists from the resolved face before then.
 #include "platform/linux/startup_work.h"
 
 #include <pthread.h>
@@ -18,10 +18,13 @@
 #include <thread>
 #include <utility>
 
+#include "platform/linux/file_stamp.h"
 #include "platform/linux/glyph_outlines.h"
 #include "platform/linux/picture_jpeg.h"
 #include "platform/shared/data_files.h"
+#include "platform/shared/music_stream.h"
 #include "platform/shared/picture_cache.h"
+#include "platform/shared/sound_mixer.h"
 
 namespace {
 
@@ -41,6 +44,10 @@ const int faceLookInterval = 1;
 // The picture loader takes resolved paths of at most 259 characters; a longer
 // one never reaches the picture service, so it is not decoded for nothing.
 const size_t maxLoadedPathLength = 259;
+// The scene's music, and the rate the scene starts the sound layer at, for
+// which its first stream is opened.
+const char preparedMusic[] = ".\\data\\Cristmas.ogg";
+const int preparedMusicRate = 44100;
 
 // Queued: the worker will do it. Running: the worker is at it. Done: its
 // result waits to be taken. Taken: the program's thread has it, or does it.
@@ -59,6 +66,19 @@ struct PictureJob {
     std::shared_ptr<const DecodedPicture> picture;
 };
 
+struct StreamCloser {
+    void operator()(MusicStream* stream) const { CloseMusicStream(stream); }
+};
+
+struct MusicJob {
+    JobState state = JobTaken;
+    std::string path;
+    FileStamp stamp{};
+    bool unchanged = false;  // the file had that stamp before and after it was read
+    std::shared_ptr<const MusicSource> source;
+    std::unique_ptr<MusicStream, StreamCloser> firstStream;
+};
+
 struct StartupWork {
     std::mutex mutex;
     std::condition_variable jobFinished;
@@ -67,6 +87,7 @@ struct StartupWork {
     bool started = false;  // by BeginStartupWork, until EndStartupWork
     FontJob font;
     PictureJob pictures[preparedPictureCount];
+    MusicJob music;
 };
 
 // Never destroyed: a worker still running when the process exits must not
@@ -120,20 +141,43 @@ void RunWorker() {
         job.picture = std::move(picture);
         FinishJob(work, &job.state);
     }
+    if (StartJob(work, &work.music.state)) {
+        std::string path = work.music.path;
+        lock.unlock();
+        FileStamp before{}, after{};
+        std::shared_ptr<const MusicSource> source;
+        MusicStream* firstStream = nullptr;
+        bool opened =
+            StampRegularFile(path, &before) && OpenMusicFile(path, preparedMusicRate, &source, &firstStream);
+        bool unchanged = opened && StampRegularFile(path, &after) && after == before;
+        lock.lock();
+        work.music.stamp = before;
+        work.music.unchanged = unchanged;
+        work.music.source = std::move(source);
+        work.music.firstStream.reset(firstStream);
+        FinishJob(work, &work.music.state);
+    }
 }
 
-// With the lock held: queues the pictures of the current directory.
-void QueuePictures(StartupWork& work) {
+// A data file's name in this folder, as the services resolve it.
+std::string InFolder(const char* folder, const std::string& localName) {
+    return std::string(folder) + PlatformPathSeparator() + localName;
+}
+
+// With the lock held: queues the pictures and the music of the current
+// directory.
+void QueueSceneFiles(StartupWork& work) {
     char folder[4096];
     const bool haveFolder = PlatformGetCurrentDirectory(folder, sizeof folder);
     for (size_t i = 0; i < preparedPictureCount; ++i) {
         PictureJob& job = work.pictures[i];
         job = PictureJob();
-        job.path = haveFolder
-                       ? std::string(folder) + PlatformPathSeparator() + LocalDataName(preparedPictures[i])
-                       : std::string();
+        job.path = haveFolder ? InFolder(folder, LocalDataName(preparedPictures[i])) : std::string();
         job.state = haveFolder && job.path.size() <= maxLoadedPathLength ? JobQueued : JobTaken;
     }
+    work.music = MusicJob();
+    work.music.path = haveFolder ? InFolder(folder, LocalDataName(preparedMusic)) : std::string();
+    work.music.state = haveFolder ? JobQueued : JobTaken;
 }
 
 // With the lock held, no worker running: starts one for the queued jobs.
@@ -149,6 +193,7 @@ void StartWorker(StartupWork& work) {
         // No thread to be had: every call does its own work, as it always could.
         work.font.state = JobTaken;
         for (PictureJob& job : work.pictures) job.state = JobTaken;
+        work.music.state = JobTaken;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -161,28 +206,30 @@ void BeginStartupWork() {
     (void)stoppedAtExit;
     SetPreparedFontHook(TakePreparedFont);
     SetPreparedPictureHook(TakePreparedPicture);
+    SetPreparedMusicHook(TakePreparedMusic);
     StartupWork& work = Work();
     std::lock_guard<std::mutex> lock(work.mutex);
     work.started = true;
     work.font.state = JobQueued;
-    QueuePictures(work);
+    QueueSceneFiles(work);
     StartWorker(work);
 }
 
-void PrepareScenePicturesAgain() {
+void PrepareSceneFilesAgain() {
     StartupWork& work = Work();
     {
         std::lock_guard<std::mutex> lock(work.mutex);
         if (!work.started) return;
-        // The first window's pictures may still wait for their call.
+        // The first window's files may still wait for their call.
         for (const PictureJob& job : work.pictures)
             if (job.state != JobTaken) return;
+        if (work.music.state != JobTaken) return;
     }
     // Every job is taken, so a worker still running is at the end of its
     // last one, and nothing of the program's thread waits for it.
     if (work.worker.joinable()) work.worker.join();
     std::lock_guard<std::mutex> lock(work.mutex);
-    QueuePictures(work);
+    QueueSceneFiles(work);
     StartWorker(work);
 }
 
@@ -199,6 +246,7 @@ void EndStartupWork() {
     }
     if (work.worker.joinable()) work.worker.join();
     FontHandle unclaimedFont = nullptr;
+    MusicJob unclaimedMusic;  // closed once the lock is let go
     {
         std::lock_guard<std::mutex> lock(work.mutex);
         work.stopping = false;
@@ -207,6 +255,7 @@ void EndStartupWork() {
         work.font.glyphs.reset();
         work.font.state = JobTaken;
         for (PictureJob& job : work.pictures) job = PictureJob();
+        unclaimedMusic = std::exchange(work.music, MusicJob());
     }
     PlatformDeleteFont(unclaimedFont);
 }
@@ -257,4 +306,28 @@ std::shared_ptr<const DecodedPicture> TakePreparedPicture(const std::string& pat
         return done.picture;
     }
     return nullptr;
+}
+
+bool TakePreparedMusic(const std::string& localName, int outputRate,
+                       std::shared_ptr<const MusicSource>* source, MusicStream** firstStream) {
+    char folder[4096];
+    if (!PlatformGetCurrentDirectory(folder, sizeof folder)) return false;
+    const std::string path = InFolder(folder, localName);
+    StartupWork& work = Work();
+    std::unique_lock<std::mutex> lock(work.mutex);
+    if (work.music.state == JobTaken || work.music.path != path) return false;
+    if (!ClaimJob(work, &work.music.state, lock)) return false;
+    MusicJob done = std::exchange(work.music, MusicJob());
+    lock.unlock();
+    // Only what the file still is: a file changed or gone since is read
+    // again (or found missing) by the caller, and nothing of it stays here.
+    FileStamp now{};
+    if (!done.source || !done.unchanged || !StampRegularFile(path, &now) || !(now == done.stamp))
+        return false;
+    if (outputRate != preparedMusicRate)
+        done.firstStream.reset(OpenFirstMusicStream(done.source, outputRate));
+    if (!done.firstStream) return false;
+    *source = std::move(done.source);
+    *firstStream = done.firstStream.release();
+    return true;
 }

@@ -288,7 +288,7 @@ void SetWindowIcon(SDL_Window* window) {
 
 WindowHandle PlatformCreateWindow(const char* className, const char* title, WindowStyle style, int x, int y,
                                   int width, int height, InstanceHandle) {
-    PrepareScenePicturesAgain();
+    PrepareSceneFilesAgain();
     if (!GetBackendData().videoStarted || !VideoIsReal() || !GetBackendData().classes.count(className)) {
         if (GetBackendData().videoStarted && !VideoIsReal())
             std::fprintf(stderr, "solvinter: no display to open a window on\n");
@@ -710,6 +710,16 @@ uint32_t PlatformTickCount() {
 void PlatformSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
 void PlatformPrepareStartup() {
+#ifdef __GLIBC__
+    // One heap for every thread, set before the first thread starts. The C
+    // library gives each thread that allocates a heap of its own, whose
+    // freed blocks serve only that thread and whose free top the trim after
+    // start-up does not give back: the music the start-up worker reads
+    // (kept until the sound closes at Enter) and the pictures' bytes left
+    // about 2 MB more resident after two switches than when the program's
+    // thread made them. The program's threads seldom allocate at once.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The worker is made once the stop signals have their watcher.
     StartStopSignalWatch();
     BeginStartupWork();

@@ -19,6 +19,20 @@ std::string LocalDataName(const char* programName);
 // not a regular file, empty, larger than maxBytes or unreadable.
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>* contents);
 
+// Takes the next piece of a file read in pieces; false ends the read
+// (nothing more is wanted).
+typedef bool (*FilePieceFunction)(void* context, const unsigned char* bytes, size_t count);
+
+// Reads a regular file of 1 to maxBytes bytes, as ReadRegularFile takes
+// them, handing its bytes to piece in order, a bounded piece at a time, so
+// that nothing holds the whole file but what piece keeps of it. Stops early,
+// with true, once piece returns false. False when the file is missing, not a
+// regular file, empty, larger than maxBytes, unreadable or shorter than it
+// was when opened; the pieces given before the failure are then not the
+// file.
+bool ReadRegularFileInPieces(const std::string& path, size_t maxBytes, FilePieceFunction piece,
+                             void* context);
+
 // Where a file read as it arrives delivers itself, on the program's thread
 // (between its waits, in the browser).
 struct FileArrivalSink {

@@ -369,6 +369,17 @@ void FinishMusicBytes(MusicSource* source, MusicInputEnd end) {
     ConcludeAtEndOfPages(source, end == MusicInputEnd::readFailed);
 }
 
+void TrimMusicSource(MusicSource* source) {
+    if (!source || source->phase != Phase::done || source->written == 0) return;
+    size_t last = (source->written - 1) / storeChunkBytes;
+    size_t used = source->written - last * storeChunkBytes;
+    if (used == storeChunkBytes) return;
+    std::unique_ptr<unsigned char[]> trimmed(new (std::nothrow) unsigned char[used]);
+    if (!trimmed) return;  // kept as it is
+    std::memcpy(trimmed.get(), source->chunks[last].get(), used);
+    source->chunks[last] = std::move(trimmed);
+}
+
 MusicArrival MusicSourceArrival(const MusicSource& source) {
     return static_cast<MusicArrival>(source.arrival.load(std::memory_order_acquire));
 }

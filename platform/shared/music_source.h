@@ -70,6 +70,10 @@ bool AppendMusicBytes(MusicSource* source, const unsigned char* bytes, size_t co
 // No more bytes will come. Harmless to call again.
 void FinishMusicBytes(MusicSource* source, MusicInputEnd end);
 MusicArrival MusicSourceArrival(const MusicSource& source);
+// Once how the music ends is known, gives back the unused end of the kept
+// pages' last chunk (most of 256 KB), which moves them: only for a source
+// that no stream reads yet, such as a file's just read whole.
+void TrimMusicSource(MusicSource* source);
 
 // For the streams (music_stream.cpp): the kept pages, read from any thread.
 // Every offset below the stored count starts or lies within a whole page.

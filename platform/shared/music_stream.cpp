@@ -257,19 +257,26 @@ bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr
     AppendMusicBytes(music.get(), bytes.data(), bytes.size());
     std::vector<unsigned char>().swap(bytes);
     FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
-    if (MusicSourceArrival(*music) == MusicArrival::bad) return false;
-    MusicStream* stream = OpenMusicStream(music, outputRate);
+    TrimMusicSource(music.get());
+    MusicStream* stream = OpenFirstMusicStream(music, outputRate);
     if (!stream) return false;
+    *source = std::move(music);
+    *firstStream = stream;
+    return true;
+}
+
+MusicStream* OpenFirstMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate) {
+    if (!source || MusicSourceArrival(*source) == MusicArrival::bad) return nullptr;
+    MusicStream* stream = OpenMusicStream(source, outputRate);
+    if (!stream) return nullptr;
     // The first two frames never wrap: music shorter than that plays once.
     while (stream->position >= 1.0 && ShiftFrames(stream, false)) {
     }
     if (!stream->currentValid) {
         CloseMusicStream(stream);
-        return false;
+        return nullptr;
     }
-    *source = std::move(music);
-    *firstStream = stream;
-    return true;
+    return stream;
 }
 
 MusicStream* OpenMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate) {

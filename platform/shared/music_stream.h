@@ -21,6 +21,11 @@ struct MusicStream;
 // music or gives no sound at all.
 bool OpenMusic(std::vector<unsigned char> bytes, int outputRate, std::shared_ptr<const MusicSource>* source,
                MusicStream** firstStream);
+// The first stream over music whose bytes have all been taken in, opened at
+// outputRate after decoding its first frames (the last check of a file read
+// whole). Null when the music is bad, gives no sound at all, or memory is
+// refused.
+MusicStream* OpenFirstMusicStream(const std::shared_ptr<const MusicSource>& source, int outputRate);
 // Another stream over the same music, from its beginning; for a source still
 // arriving, it starts as soon as the first link's headers have come. Null
 // when memory is refused.

@@ -2,6 +2,10 @@
 // itself never changes but that tests need to vary.
 #pragma once
 
+#include <memory>
+
+#include "platform/shared/music_source.h"
+
 // Makes PlatformSoundVersion report this value from now on, so tests can
 // play an older or broken library. The real level is 3.73.
 void SetSoundVersionForTests(float version);
@@ -11,3 +15,7 @@ void SetSoundVersionForTests(float version);
 // call it to make the next start open the device afresh (for another driver
 // or output file).
 void ReleaseSoundOutput();
+
+// The music a channel plays, from another thread than the audio device's;
+// null when the channel plays nothing.
+std::shared_ptr<const MusicSource> ChannelMusicForTests(int channel);

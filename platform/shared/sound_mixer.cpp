@@ -44,6 +44,7 @@ struct Channel {
 };
 
 float reportedSoundVersion = providedSoundVersion;
+PreparedMusicHook preparedMusicHook = nullptr;
 bool soundOpen = false;
 bool deviceOpen = false;
 bool closeAtExitRegistered = false;
@@ -130,12 +131,11 @@ void EmptySlot(int slot) {
     }
 }
 
-// The whole file, or only length bytes from offset when either is given
-// (length 0 then means "to the end of the file").
+// Only length bytes from offset (length 0 then means "to the end of the
+// file").
 bool ReadSoundData(const char* path, int offset, int length, std::vector<unsigned char>* bytes) {
     if (offset < 0 || length < 0) return false;
     if (!ReadRegularFile(LocalDataName(path), maxMusicFileBytes, bytes)) return false;
-    if (offset == 0 && length == 0) return true;
     size_t start = static_cast<size_t>(offset);
     if (start >= bytes->size()) return false;
     size_t end = length == 0 ? bytes->size() : start + static_cast<size_t>(length);
@@ -235,12 +235,57 @@ SampleHandle PlatformSoundLoadSample(int slot, const char* path, unsigned mode, 
     if (offset == 0 && length == 0) {
         if (SampleHandle arriving = LoadMusicAsItArrives(slot, path, mode)) return arriving;
     }
-    std::vector<unsigned char> bytes;
-    if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
     std::shared_ptr<const MusicSource> source;
     MusicStream* firstStream = nullptr;
-    if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
+    if (offset == 0 && length == 0) {
+        std::string name = LocalDataName(path);
+        if (!(preparedMusicHook && preparedMusicHook(name, deviceRate, &source, &firstStream)) &&
+            !OpenMusicFile(name, deviceRate, &source, &firstStream))
+            return nullptr;
+    } else {
+        std::vector<unsigned char> bytes;
+        if (!ReadSoundData(path, offset, length, &bytes)) return nullptr;
+        if (!OpenMusic(std::move(bytes), deviceRate, &source, &firstStream)) return nullptr;
+    }
     return KeepSample(slot, std::move(source), firstStream, mode);
+}
+
+namespace {
+
+bool TakeFilePiece(void* source, const unsigned char* bytes, size_t count) {
+    return AppendMusicBytes(static_cast<MusicSource*>(source), bytes, count);
+}
+
+}  // namespace
+
+// The file goes into the source a piece at a time, so that its bytes are
+// held once, as the source keeps them, and no more than they need: a copy
+// of the whole file beside them would double the memory of the load and its
+// page faults.
+bool OpenMusicFile(const std::string& localName, int outputRate, std::shared_ptr<const MusicSource>* source,
+                   MusicStream** firstStream) {
+    if (outputRate <= 0) return false;
+    std::shared_ptr<MusicSource> music = CreateMusicSource();
+    if (!music || !ReadRegularFileInPieces(localName, maxMusicFileBytes, TakeFilePiece, music.get()))
+        return false;
+    FinishMusicBytes(music.get(), MusicInputEnd::allArrived);
+    TrimMusicSource(music.get());
+    MusicStream* stream = OpenFirstMusicStream(music, outputRate);
+    if (!stream) return false;
+    *source = std::move(music);
+    *firstStream = stream;
+    return true;
+}
+
+void SetPreparedMusicHook(PreparedMusicHook hook) { preparedMusicHook = hook; }
+
+std::shared_ptr<const MusicSource> ChannelMusicForTests(int channel) {
+    std::shared_ptr<const MusicSource> music;
+    LockSoundDevice();
+    if (channel >= 0 && channel < static_cast<int>(channels.size()) && channels[channel].stream)
+        music = channels[channel].sample->source;
+    UnlockSoundDevice();
+    return music;
 }
 
 SampleHandle LoadArrivingMusicSample(int slot, std::shared_ptr<const MusicSource> source, unsigned mode) {

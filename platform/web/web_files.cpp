@@ -44,6 +44,16 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::vector<unsig
     return true;
 }
 
+// The browser hands a whole read over at once; the music, the one file read
+// in pieces, arrives by StartFileArrival here.
+bool ReadRegularFileInPieces(const std::string& path, size_t maxBytes, FilePieceFunction piece,
+                             void* context) {
+    std::vector<unsigned char> contents;
+    if (!ReadRegularFile(path, maxBytes, &contents)) return false;
+    piece(context, contents.data(), contents.size());
+    return true;
+}
+
 bool StartFileArrival(const std::string& path, size_t maxBytes, FileArrivalSink sink) {
     if (path.empty() || !sink.piece || !sink.end) return false;
     Arrivals& arrivals = GetArrivals();

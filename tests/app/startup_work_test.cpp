@@ -1,9 +1,10 @@
 // The start-up worker below the seam: the scene it helps to start is the
 // very scene started without it, what it prepared is used (no glyph is
-// resolved on the program's thread), and a picture file changed, removed or
-// broken after the worker read it gives what the file gives at the call, at
-// start and at every reopening.
+// resolved on the program's thread, the music it read is what plays), and a
+// picture or music file changed, removed or broken after the worker read it
+// gives what the file gives at the call, at start and at every reopening.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 
 #include "platform/linux/glyph_outlines.h"
 #include "platform/linux/startup_work.h"
+#include "platform/shared/music_source.h"
+#include "platform/shared/sound_control.h"
 #include "scene/frame.h"
 #include "scene/scene_window.h"
 #include "scene/snowfall.h"
@@ -195,6 +198,165 @@ TEST_F(PreparedPictureTest, AReopenedWindowHasThePictureOfTheFileThen) {
         }
         EXPECT_TRUE(HeadlessNotices().empty());
     }
+}
+
+// The music the scene plays (channel 0) as the sound layer keeps it: its
+// pages and how they end. No pages: nothing plays.
+struct PlayedMusic {
+    std::vector<unsigned char> pages;
+    MusicArrival arrival = MusicArrival::bad;
+    bool operator==(const PlayedMusic& other) const {
+        return pages == other.pages && arrival == other.arrival;
+    }
+};
+
+PlayedMusic ScenesMusic() {
+    PlayedMusic played;
+    std::shared_ptr<const MusicSource> music = ChannelMusicForTests(0);
+    if (!music) return played;
+    played.pages.resize(MusicSourceStoredBytes(*music));
+    CopyStoredMusic(*music, 0, played.pages.size(), played.pages.data());
+    played.arrival = MusicSourceArrival(*music);
+    return played;
+}
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    unsigned char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// A scratch data folder with both pictures; the music is up to each test.
+class PreparedMusicTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        music = ReadBytes(previous + "/data/Cristmas.ogg");
+        ASSERT_FALSE(music.empty());
+    }
+    // Starts the worker (or not) on the music file before, and opens the
+    // scene window once the worker is done and the file is after.
+    PlayedMusic PlayedAfterChange(bool worker, const std::vector<unsigned char>& before,
+                                  const std::vector<unsigned char>& after) {
+        ResetProgramState();
+        WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        std::remove(musicPath);
+        if (!before.empty()) WriteFile(musicPath, before);
+        HeadlessSetStartupWork(worker);
+        PlatformPrepareStartup();
+        WaitForStartupWork();
+        std::remove(musicPath);
+        if (!after.empty()) WriteFile(musicPath, after);
+        EXPECT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false));
+        PlayedMusic played = ScenesMusic();
+        // A music file that does not play says nothing, with or without the worker.
+        EXPECT_TRUE(HeadlessNotices().empty());
+        CloseSceneWindow();
+        return played;
+    }
+    const char* const musicPath = "data/Cristmas.ogg";
+    std::vector<unsigned char> music;
+};
+
+TEST_F(PreparedMusicTest, TheMusicIsWhatItsFileIsAtTheCall) {
+    std::vector<unsigned char> chained = music;  // the music twice: another file that plays
+    chained.insert(chained.end(), music.begin(), music.end());
+    const std::vector<unsigned char> cut(music.begin(), music.begin() + music.size() / 2);
+    std::vector<unsigned char> broken = music;
+    broken[0] = 'X';  // no Ogg page at its start
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>& before;  // what the worker finds; empty: no file
+        const std::vector<unsigned char>& after;   // what the call finds; empty: no file
+        bool plays;
+        MusicArrival arrival;  // when it plays
+    };
+    const std::vector<unsigned char> none;
+    const Case cases[] = {
+        {"unchanged", music, music, true, MusicArrival::whole},
+        {"replaced", music, chained, true, MusicArrival::whole},
+        {"removed", music, none, false, MusicArrival::bad},
+        {"made meanwhile", none, music, true, MusicArrival::whole},
+        {"broken", broken, broken, false, MusicArrival::bad},
+        {"cut short", cut, cut, true, MusicArrival::cutShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayedMusic without = PlayedAfterChange(false, c.before, c.after);
+        PlayedMusic with = PlayedAfterChange(true, c.before, c.after);
+        EXPECT_TRUE(with == without);
+        EXPECT_EQ(!without.pages.empty(), c.plays);
+        EXPECT_EQ(without.arrival, c.arrival);
+    }
+}
+
+// The file's stamp is what tells a file unchanged: one written over in
+// place with its time put back plays as the worker read it, which shows the
+// worker's music is the music that plays.
+TEST_F(PreparedMusicTest, ThePreparedMusicIsWhatPlays) {
+    std::vector<PlayedMusic> played;
+    for (bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "worker" : "no worker");
+        ResetProgramState();
+        WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        WriteFile(musicPath, music);
+        HeadlessSetStartupWork(worker);
+        PlatformPrepareStartup();
+        WaitForStartupWork();
+        struct stat before;
+        ASSERT_EQ(stat(musicPath, &before), 0);
+        // One byte in the middle damaged: the music stops at that page.
+        FILE* file = std::fopen(musicPath, "r+b");
+        ASSERT_NE(file, nullptr);
+        std::fseek(file, static_cast<long>(music.size() / 2), SEEK_SET);
+        std::fputc(music[music.size() / 2] ^ 0xFF, file);
+        std::fclose(file);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, musicPath, times, 0), 0);
+        ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false));
+        played.push_back(ScenesMusic());
+        CloseSceneWindow();
+    }
+    EXPECT_EQ(played[0].arrival, MusicArrival::cutShort);
+    EXPECT_EQ(played[1].arrival, MusicArrival::whole);
+}
+
+// Each reopening (Enter) reads the music afresh, by the worker when there is
+// one: a file changed while the scene ran is the new music there.
+TEST_F(PreparedMusicTest, AReopenedWindowPlaysTheMusicOfTheFileThen) {
+    std::vector<unsigned char> chained = music;
+    chained.insert(chained.end(), music.begin(), music.end());
+    std::vector<PlayedMusic> played[2];
+    for (bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "worker" : "no worker");
+        ResetProgramState();
+        WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
+        WriteFile(musicPath, music);
+        HeadlessSetStartupWork(worker);
+        PlatformPrepareStartup();
+        ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false));
+        played[worker].push_back(ScenesMusic());
+        CloseSceneWindow();
+        for (const std::vector<unsigned char>* file : {&chained, &music}) {
+            std::remove(musicPath);
+            WriteFile(musicPath, *file);
+            ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, true));
+            played[worker].push_back(ScenesMusic());
+            CloseSceneWindow();
+        }
+    }
+    ASSERT_EQ(played[0].size(), 3u);
+    EXPECT_TRUE(played[0] == played[1]);
+    EXPECT_FALSE(played[0][0] == played[0][1]);
+    EXPECT_TRUE(played[0][0] == played[0][2]);
 }
 
 }  // namespace

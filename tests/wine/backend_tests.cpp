@@ -30,12 +30,20 @@ void Check(bool ok, const std::string& what) {
     std::printf("FAILED: %s\n", what.c_str());
 }
 
+bool GatherPiece(void* gathered, const unsigned char* bytes, size_t count) {
+    static_cast<std::string*>(gathered)->append(reinterpret_cast<const char*>(bytes), count);
+    return true;
+}
+
 void TestDataFiles(const std::string& fixtures) {
     std::vector<unsigned char> bytes{1, 2, 3};
     Check(ReadRegularFile(fixtures + "\\four.bin", 100, &bytes) &&
               std::string(bytes.begin(), bytes.end()) == "four",
           "a regular file is read whole");
     Check(ReadRegularFile(fixtures + "\\four.bin", 4, &bytes), "a file of exactly the cap is read");
+    std::string pieces;
+    Check(ReadRegularFileInPieces(fixtures + "\\four.bin", 4, GatherPiece, &pieces) && pieces == "four",
+          "a file of exactly the cap is read in pieces");
 
     struct Refused {
         std::string path;
@@ -59,6 +67,9 @@ void TestDataFiles(const std::string& fixtures) {
         bytes.assign(3, 7);
         bool read = ReadRegularFile(item.path, item.cap, &bytes);
         Check(!read && bytes.empty(), std::string(item.why) + " is refused with nothing kept");
+        pieces.clear();
+        read = ReadRegularFileInPieces(item.path, item.cap, GatherPiece, &pieces);
+        Check(!read && pieces.empty(), std::string(item.why) + " is refused in pieces, none given");
     }
     if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
 
