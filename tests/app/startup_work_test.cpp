@@ -239,17 +239,22 @@ protected:
         music = ReadBytes(previous + "/data/Cristmas.ogg");
         ASSERT_FALSE(music.empty());
     }
-    // Starts the worker (or not) on the music file before, and opens the
-    // scene window once the worker is done and the file is after.
-    PlayedMusic PlayedAfterChange(bool worker, const std::vector<unsigned char>& before,
-                                  const std::vector<unsigned char>& after) {
+    // A fresh program with both pictures and this music file (none when
+    // empty), its start-up prepared with the worker or without.
+    void StartWith(bool worker, const std::vector<unsigned char>& musicFile) {
         ResetProgramState();
         WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
         WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
         std::remove(musicPath);
-        if (!before.empty()) WriteFile(musicPath, before);
+        if (!musicFile.empty()) WriteFile(musicPath, musicFile);
         HeadlessSetStartupWork(worker);
         PlatformPrepareStartup();
+    }
+    // Starts the worker (or not) on the music file before, and opens the
+    // scene window once the worker is done and the file is after.
+    PlayedMusic PlayedAfterChange(bool worker, const std::vector<unsigned char>& before,
+                                  const std::vector<unsigned char>& after) {
+        StartWith(worker, before);
         WaitForStartupWork();
         std::remove(musicPath);
         if (!after.empty()) WriteFile(musicPath, after);
@@ -303,12 +308,7 @@ TEST_F(PreparedMusicTest, ThePreparedMusicIsWhatPlays) {
     std::vector<PlayedMusic> played;
     for (bool worker : {false, true}) {
         SCOPED_TRACE(worker ? "worker" : "no worker");
-        ResetProgramState();
-        WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
-        WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
-        WriteFile(musicPath, music);
-        HeadlessSetStartupWork(worker);
-        PlatformPrepareStartup();
+        StartWith(worker, music);
         WaitForStartupWork();
         struct stat before;
         ASSERT_EQ(stat(musicPath, &before), 0);
@@ -336,12 +336,7 @@ TEST_F(PreparedMusicTest, AReopenedWindowPlaysTheMusicOfTheFileThen) {
     std::vector<PlayedMusic> played[2];
     for (bool worker : {false, true}) {
         SCOPED_TRACE(worker ? "worker" : "no worker");
-        ResetProgramState();
-        WriteFile("data/snow.jpg", PlainJpeg(16, 16, 255, 0, 0));
-        WriteFile("data/fon.jpg", PlainJpeg(16, 16, 255, 0, 0));
-        WriteFile(musicPath, music);
-        HeadlessSetStartupWork(worker);
-        PlatformPrepareStartup();
+        StartWith(worker, music);
         ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false));
         played[worker].push_back(ScenesMusic());
         CloseSceneWindow();
