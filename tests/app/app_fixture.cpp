@@ -2,8 +2,10 @@
 #include "tests/app/app_fixture.h"
 
 #include <sys/stat.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/program.h"
@@ -51,4 +53,22 @@ void DataFolderTest::TearDown() {
     ASSERT_EQ(chdir(previous.c_str()), 0);
     std::string command = "rm -rf '" + folder + "'";
     ASSERT_EQ(system(command.c_str()), 0);
+}
+
+void WriteFile(const char* path, const std::vector<unsigned char>& bytes) {
+    FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::vector<unsigned char> EncodeRgbJpeg(const std::vector<unsigned char>& rgb, int width, int height) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100, 0);
+    std::vector<unsigned char> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return bytes;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 
@@ -31,6 +32,12 @@ protected:
     std::string folder;
     std::string previous;
 };
+
+// Writes bytes to a file of the current folder (a failed open fails the test).
+void WriteFile(const char* path, const std::vector<unsigned char>& bytes);
+// A JPEG of width x height RGB pixels, top row first, at full quality with
+// no chroma subsampling, so its colours come back within a step or two.
+std::vector<unsigned char> EncodeRgbJpeg(const std::vector<unsigned char>& rgb, int width, int height);
 
 // Runs the whole program as the process entry does, the start-up worker
 // started first (unless switched off), answering the first question with No

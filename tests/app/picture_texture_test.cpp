@@ -2,7 +2,6 @@
 // orientation GL receives, and failures that change nothing.
 #include <GL/gl.h>
 #include <sys/stat.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,12 +20,6 @@ namespace {
 // Runs a test inside a fresh temporary folder holding a data folder.
 class TextureTest : public DataFolderTest {
 protected:
-    static void WriteFile(const char* path, const std::vector<unsigned char>& bytes) {
-        FILE* file = std::fopen(path, "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
     // A JPEG whose top half is red and bottom half blue.
     static std::vector<unsigned char> TwoColourJpeg(int width, int height) {
         std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
@@ -38,14 +31,7 @@ protected:
                 p[1] = 0;
                 p[2] = top ? 0 : 255;
             }
-        tjhandle handle = tjInitCompress();
-        unsigned char* jpeg = nullptr;
-        unsigned long size = 0;
-        tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100, 0);
-        std::vector<unsigned char> bytes(jpeg, jpeg + size);
-        tjFree(jpeg);
-        tjDestroy(handle);
-        return bytes;
+        return EncodeRgbJpeg(rgb, width, height);
     }
     void OpenWindow() { ASSERT_TRUE(OpenSceneWindow("Solvinter!", 800, 600, 32, false)); }
 };

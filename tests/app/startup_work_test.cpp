@@ -6,7 +6,6 @@
 #include <GL/gl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -101,21 +100,7 @@ std::vector<unsigned char> PlainJpeg(int width, int height, unsigned char red, u
         rgb[i + 1] = green;
         rgb[i + 2] = blue;
     }
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 100, 0);
-    std::vector<unsigned char> bytes(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return bytes;
-}
-
-void WriteFile(const char* path, const std::vector<unsigned char>& bytes) {
-    FILE* file = std::fopen(path, "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    return EncodeRgbJpeg(rgb, width, height);
 }
 
 // The red byte of the first texel of a texture's base level; -1 for none.
